@@ -1,0 +1,48 @@
+// The asset catalogue: every picture the demo shows, loaded once at start-up
+// and held for the whole run.
+#pragma once
+#include <SDL.h>
+
+enum {
+    WAVE_FRAME_COUNT = 53,
+    FINALE_FRAME_COUNT = 53,
+    GRASS_FRAME_COUNT = 13,
+    CREDIT_COUNT = 5,
+};
+
+extern SDL_Surface *grid_font_image;     // 512x32, key 0
+extern SDL_Surface *wave_backdrop;       // 640x400
+extern SDL_Surface *stamp_canvas;        // 640x400 work surface, key 0
+extern SDL_Surface *starfield_backdrop;  // 640x400
+extern SDL_Surface *credit_portraits[CREDIT_COUNT];  // 475x400 each
+extern SDL_Surface *title_picture;       // 640x400, key 0
+extern SDL_Surface *scroller_logo;       // 640x128
+extern SDL_Surface *opening_logo;        // 640x240
+extern SDL_Surface *bar_horizontal;      // 640x120, key 0
+extern SDL_Surface *bar_vertical;        // 120x400, key 0
+extern SDL_Surface *fade_picture;        // 640x400
+extern SDL_Surface *tunnel_frame_a;      // 640x400, key 0
+extern SDL_Surface *tunnel_frame_b;      // 640x400, key 0
+extern SDL_Surface *duck_mascot;         // 300x250, key 0
+extern SDL_Surface *squirrel_mascot;     // 300x250, key 0
+extern SDL_Surface *grass_sprite;        // 243x400, key 133
+extern SDL_Surface *credits_roll;        // 640x1000, key 0
+extern SDL_Surface *wave_canvas;         // 640x400 work surface, key 0, alpha 99
+
+extern SDL_Surface *wave_frames[WAVE_FRAME_COUNT];
+extern SDL_Surface *finale_frames[FINALE_FRAME_COUNT];
+extern SDL_Surface *grass_frames[GRASS_FRAME_COUNT];
+
+// Loads every asset in the catalogue's order. Returns true when all of them
+// loaded; otherwise the failures have been reported on standard output.
+bool load_assets(void);
+
+// Loads "GFX\<stem><index>.png" for index 0 to count - 1 into `frames`.
+void load_frame_sequence(const char *stem, int count, SDL_Surface **frames);
+
+// IMG_Load with a catalogue path ("GFX\god.png"), mapped to this system's
+// separator. Failures are remembered for the start-up report.
+SDL_Surface *load_image(const char *catalogue_path);
+
+// The catalogue path as a path of this system: "GFX\god.png" -> "GFX/god.png".
+void asset_path(const char *catalogue_path, char *out, int out_size);

@@ -1,0 +1,13 @@
+// Program-wide state, kept apart so that any module can link it alone.
+#include "driver/demo.h"
+#include "driver/main_loop.h"
+
+SDL_Surface *screen = nullptr;
+bool quit_requested = false;
+
+float demo_time = 0.0f;
+float frame_delta = 0.0f;
+uint32_t last_ticks = 0;
+
+bool clock_virtual = false;
+uint32_t clock_virtual_ticks = 0;

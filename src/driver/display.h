@@ -1,0 +1,31 @@
+// Screen gamma and presentation. Gamma goes to SDL first; where the display
+// has no gamma ramp, the same curve is applied to the screen's pixels in
+// software right before each flip.
+#pragma once
+#include <SDL.h>
+#include <vector>
+
+// SDL_SetGamma with the same value for red, green and blue.
+void display_set_gamma(float gamma);
+
+// Applies the software gamma if it is in use, then SDL_Flip(screen).
+void display_flip(void);
+
+// Applies the curve SDL 1.2 computes for `gamma` to every pixel of a
+// 16-bit surface (0 or below: black; 1.0: identity).
+void display_apply_gamma(SDL_Surface *surface, float gamma);
+
+// True when the display rejected a gamma ramp and gamma is done in software.
+extern bool display_software_gamma;
+// Forces software gamma even where SDL could set a ramp (capture, tests).
+extern bool display_force_software_gamma;
+// The gamma last requested, as the display should show it.
+extern float display_gamma;
+
+// Every gamma request in order, when recording is switched on (tests).
+struct GammaCall {
+    float demo_time;  // centiseconds, when the call was made
+    float gamma;
+};
+extern bool display_record_gamma;
+extern std::vector<GammaCall> display_gamma_calls;

@@ -1,0 +1,21 @@
+// The music stream: the track read whole into memory and played from there,
+// and the beat flash of the screen gamma.
+#pragma once
+#include "sound/fsound.h"
+#include <cstdint>
+
+extern FSOUND_STREAM *music_stream;
+extern int music_channel;        // negative until a start of playback succeeded
+extern char *music_data;         // the whole music file
+extern int music_length;         // bytes
+extern float level_left;         // 0 to 1 of full scale, written by the level query
+extern float level_right;
+
+bool init_sound(void);           // false when no sound output can be had
+bool load_music(void);           // false when "kivurel.mp3" cannot be opened
+void start_music(void);
+void update_beat_flash(void);
+void close_music(void);
+
+// Whether a beat level lights the screen: above 15 of 18.
+bool beat_flash_lit(double beat_level);

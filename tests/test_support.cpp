@@ -1,0 +1,142 @@
+#include "test_support.h"
+#include "driver/demo.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+SDL_Surface *test_surface(int w, int h, int bpp, uint32_t fill)
+{
+    SDL_Surface *s = nullptr;
+    if (bpp == 16)
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+    else if (bpp == 24 || bpp == 32)
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    else if (bpp == 8) {
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
+        SDL_Color grey[256];
+        for (int i = 0; i < 256; i++)
+            grey[i].r = grey[i].g = grey[i].b = (Uint8)i;
+        SDL_SetColors(s, grey, 0, 256);
+    }
+    if (s)
+        SDL_FillRect(s, nullptr, fill);
+    return s;
+}
+
+SDL_Surface *test_screen(void)
+{
+    screen = test_surface(DEMO_WIDTH, DEMO_HEIGHT, 16, 0);
+    return screen;
+}
+
+uint32_t test_pixel(SDL_Surface *s, int x, int y)
+{
+    const uint8_t *p = (const uint8_t *)s->pixels + y * s->pitch + x * s->format->BytesPerPixel;
+    switch (s->format->BytesPerPixel) {
+    case 1: return *p;
+    case 2: return *(const uint16_t *)p;
+    case 3: return p[0] | (p[1] << 8) | (p[2] << 16);
+    default: return *(const uint32_t *)p;
+    }
+}
+
+uint32_t test_rgb(SDL_Surface *s, uint8_t r, uint8_t g, uint8_t b)
+{
+    return SDL_MapRGB(s->format, r, g, b);
+}
+
+static std::string env_or(const char *name, const char *fallback)
+{
+    const char *v = getenv(name);
+    return v && *v ? v : fallback;
+}
+
+std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", "../data"); }
+std::string test_binary(void) { return env_or("KIVUREL_BINARY", "../kivurel"); }
+
+static double now_seconds(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+static void drain(int fd, std::string *into, bool *open)
+{
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0)
+        into->append(buf, (size_t)n);
+    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+        *open = false;
+}
+
+RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
+                   const std::vector<std::string> &env, double timeout_s)
+{
+    RunResult r{-1, false, "", ""};
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        if (!workdir.empty() && chdir(workdir.c_str()) != 0)
+            _exit(126);
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(strdup(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+    bool out_open = true, err_open = true;
+    double deadline = now_seconds() + timeout_s;
+    while (out_open || err_open) {
+        double left = deadline - now_seconds();
+        if (left <= 0) {
+            r.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        poll(fds, 2, (int)(left * 1000) + 1);
+        if (out_open && fds[0].revents)
+            drain(out_pipe[0], &r.out, &out_open);
+        if (err_open && fds[1].revents)
+            drain(err_pipe[0], &r.err, &err_open);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+std::string test_temp_dir(const char *name)
+{
+    std::string templ = std::string(env_or("TMPDIR", "/tmp")) + "/kivurel-" + name + "-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    const char *dir = mkdtemp(buf.data());
+    return dir ? dir : "";
+}

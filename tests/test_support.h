@@ -1,0 +1,37 @@
+// Small helpers shared by the test programs.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A software surface of the given depth (16: RGB565, 24/32: RGB888, 8:
+// paletted with a grey ramp), filled with the raw value `fill`.
+SDL_Surface *test_surface(int w, int h, int bpp, uint32_t fill);
+
+// A fresh 640x400x16 surface for the scenes to draw on, installed as `screen`.
+SDL_Surface *test_screen(void);
+
+// Raw pixel value at (x, y).
+uint32_t test_pixel(SDL_Surface *surface, int x, int y);
+
+// The screen's value for an RGB colour.
+uint32_t test_rgb(SDL_Surface *surface, uint8_t r, uint8_t g, uint8_t b);
+
+// The data directory the build made, and the demo binary.
+std::string test_data_dir(void);
+std::string test_binary(void);
+
+// Runs a program to its end (or kills it after `timeout_s`), in `workdir`,
+// with extra environment `env` ("NAME=value"). Standard input is empty.
+struct RunResult {
+    int status;          // exit status, or 128 + signal when killed by one
+    bool timed_out;
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
+                   const std::vector<std::string> &env, double timeout_s);
+
+// A fresh empty directory under the system's temporary directory.
+std::string test_temp_dir(const char *name);
