@@ -12,9 +12,6 @@ bool main_loop_frame(void);
 // Advances the clock from a tick reading (milliseconds since SDL_Init).
 void clock_advance(uint32_t ticks);
 
-// Runs the frame step of the scene whose window holds demo_time, if any.
-void run_scheduled_scene(void);
-
 // The virtual clock: when clock_virtual is set, each frame reads
 // clock_virtual_ticks instead of SDL_GetTicks, so tests and tools run the
 // real timeline frame-exact.

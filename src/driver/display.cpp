@@ -1,0 +1,122 @@
+// Screen gamma and presentation. Many displays (Wayland, most X11 drivers,
+// SDL's dummy driver) reject gamma ramps; there the beat flash and the
+// fades are done by running the screen's pixels through SDL 1.2's gamma
+// curve just before the flip.
+#include "driver/display.h"
+#include "driver/demo.h"
+
+#include <cmath>
+#include <cstdint>
+
+bool display_software_gamma = false;
+bool display_force_software_gamma = false;
+float display_gamma = 1.0f;
+bool display_record_gamma = false;
+std::vector<GammaCall> display_gamma_calls;
+
+static uint16_t pixel_table[65536];   // 16-bit pixel -> 16-bit pixel
+static uint8_t channel_table[256];    // 8-bit channel -> 8-bit channel
+static float table_gamma = NAN;       // the gamma the tables hold
+static const SDL_PixelFormat *table_format = nullptr;
+
+void display_set_gamma(float gamma)
+{
+    if (display_record_gamma)
+        display_gamma_calls.push_back({demo_time, gamma});
+    display_gamma = gamma;
+    bool hardware = !display_force_software_gamma && SDL_SetGamma(gamma, gamma, gamma) == 0;
+    display_software_gamma = !hardware;
+}
+
+// SDL 1.2's ramp for one gamma value, reduced to 8 bits per channel.
+static void build_channel_table(float gamma)
+{
+    for (int i = 0; i < 256; i++) {
+        int value;
+        if (gamma <= 0.0f)
+            value = 0;
+        else if (gamma == 1.0f)
+            value = (i << 8) | i;
+        else {
+            value = (int)(pow(i / 256.0, 1.0 / gamma) * 65535.0 + 0.5);
+            if (value > 65535)
+                value = 65535;
+        }
+        channel_table[i] = (uint8_t)(value >> 8);
+    }
+}
+
+// One channel of a pixel through the table, rescaled from and to its bit width.
+static uint32_t map_channel(uint32_t pixel, uint32_t mask, int shift)
+{
+    uint32_t max = mask >> shift;
+    if (max == 0)
+        return 0;
+    uint32_t value = (pixel & mask) >> shift;
+    uint32_t full = (value * 255 + max / 2) / max;
+    uint32_t out = channel_table[full];
+    return ((out * max + 127) / 255) << shift;
+}
+
+static void build_pixel_table(const SDL_PixelFormat *f)
+{
+    for (uint32_t p = 0; p < 65536; p++)
+        pixel_table[p] = (uint16_t)(map_channel(p, f->Rmask, f->Rshift) |
+                                    map_channel(p, f->Gmask, f->Gshift) |
+                                    map_channel(p, f->Bmask, f->Bshift));
+}
+
+static void apply_16(SDL_Surface *s)
+{
+    for (int y = 0; y < s->h; y++) {
+        uint16_t *row = (uint16_t *)((uint8_t *)s->pixels + y * s->pitch);
+        for (int x = 0; x < s->w; x++)
+            row[x] = pixel_table[row[x]];
+    }
+}
+
+static void apply_32(SDL_Surface *s)
+{
+    const SDL_PixelFormat *f = s->format;
+    for (int y = 0; y < s->h; y++) {
+        uint32_t *row = (uint32_t *)((uint8_t *)s->pixels + y * s->pitch);
+        for (int x = 0; x < s->w; x++) {
+            uint32_t p = row[x];
+            row[x] = (p & ~(f->Rmask | f->Gmask | f->Bmask)) |
+                     map_channel(p, f->Rmask, f->Rshift) |
+                     map_channel(p, f->Gmask, f->Gshift) |
+                     map_channel(p, f->Bmask, f->Bshift);
+        }
+    }
+}
+
+void display_apply_gamma(SDL_Surface *surface, float gamma)
+{
+    if (!surface || gamma == 1.0f)
+        return;
+    int bytes = surface->format->BytesPerPixel;
+    if (bytes != 2 && bytes != 4)
+        return;
+    if (gamma != table_gamma || surface->format != table_format) {
+        build_channel_table(gamma);
+        if (bytes == 2)
+            build_pixel_table(surface->format);
+        table_gamma = gamma;
+        table_format = surface->format;
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    if (bytes == 2)
+        apply_16(surface);
+    else
+        apply_32(surface);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+}
+
+void display_flip(void)
+{
+    if (display_software_gamma)
+        display_apply_gamma(screen, display_gamma);
+    SDL_Flip(screen);
+}

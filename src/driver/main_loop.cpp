@@ -1,0 +1,53 @@
+// The main loop: one pass per frame, no frame-rate cap; every motion is
+// scaled by frame_delta.
+#include "driver/main_loop.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/schedule.h"
+#include "music/music.h"
+
+static void poll_events(void)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            quit_requested = true;
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            quit_requested = true;
+    }
+}
+
+void clock_advance(uint32_t ticks)
+{
+    int32_t elapsed = (int32_t)(ticks - last_ticks);  // milliseconds, wraps with the counter
+    last_ticks = ticks;
+    frame_delta = (float)(elapsed * 0.1);
+    demo_time = demo_time + frame_delta;
+}
+
+static bool beat_flash_runs(void)
+{
+    return demo_time < 14800.0f || demo_time > 16500.0f;
+}
+
+bool main_loop_frame(void)
+{
+    poll_events();
+    clock_advance(clock_virtual ? clock_virtual_ticks : SDL_GetTicks());
+    SDL_FillRect(screen, nullptr, 0);
+    run_scheduled_scene();
+    if (demo_time >= DEMO_END_TIME)
+        quit_requested = true;
+    if (beat_flash_runs())
+        update_beat_flash();
+    display_flip();
+    if (music_channel < 0)
+        start_music();
+    return !quit_requested;
+}
+
+void run_main_loop(void)
+{
+    while (main_loop_frame()) {
+    }
+}

@@ -1,0 +1,69 @@
+// Start-up and shutdown: every way the program can end, in a fixed order.
+#include "driver/assets.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "music/music.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+static const char *WINDOW_CAPTION = "Kivurel by velmo - velmo@velmo.invalid";
+
+// SDL_Quit runs at exit on every path from here on; registered once even
+// when a test starts the demo several times in one process.
+static void register_sdl_quit(void)
+{
+    static bool registered = false;
+    if (!registered)
+        atexit(SDL_Quit);
+    registered = true;
+}
+
+int demo_startup(void)
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
+        printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    register_sdl_quit();
+    screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_HWSURFACE | SDL_FULLSCREEN);
+    SDL_WM_SetCaption(WINDOW_CAPTION, "");
+    if (!screen) {
+        printf("Unable to set 640x400 video: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    if (!init_sound())
+        return 1;
+    if (!load_music()) {
+        printf("Error!\n");
+        printf("File Not Found\n");
+        FSOUND_Close();
+        return 1;
+    }
+    if (!load_assets()) {
+        FSOUND_Close();
+        return 1;
+    }
+    display_set_gamma(0.8f);
+    quit_requested = false;
+    return 0;
+}
+
+void demo_shutdown(void)
+{
+    display_set_gamma(1.0f);
+    SDL_Quit();
+    close_music();
+}
+
+int demo_main(void)
+{
+    int status = demo_startup();
+    if (status != 0)
+        return status;
+    run_main_loop();
+    demo_shutdown();
+    return 0;
+}

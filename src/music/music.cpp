@@ -1,0 +1,119 @@
+// The music track: read whole into memory, streamed from there by the sound
+// layer, started after the first frame is shown.
+#include "music/music.h"
+#include "driver/display.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+FSOUND_STREAM *music_stream = nullptr;
+int music_channel = -1;
+char *music_data = nullptr;
+int music_length = 0;
+float level_left = 0.0f;
+float level_right = 0.0f;
+
+static const char *MUSIC_FILE = "kivurel.mp3";
+static const int MIX_RATE = 22500;        // Hz
+static const int SOFTWARE_CHANNELS = 64;
+static const int STREAM_BUFFER_MS = 1000;
+
+void *music_file_open(const char *name)
+{
+    return fopen(name, "rb");
+}
+
+void music_file_close(void *handle)
+{
+    fclose((FILE *)handle);
+}
+
+int music_file_read(void *buffer, int size, void *handle)
+{
+    return (int)fread(buffer, 1, (size_t)size, (FILE *)handle);
+}
+
+int music_file_seek(void *handle, int pos, signed char mode)
+{
+    return fseek((FILE *)handle, pos, mode);
+}
+
+int music_file_tell(void *handle)
+{
+    return (int)ftell((FILE *)handle);
+}
+
+signed char music_end_callback(FSOUND_STREAM *, void *text, int, void *)
+{
+    if (text)
+        printf("\nSYNCHPOINT : \"%s\"\n", (const char *)text);
+    else
+        printf("\nSTREAM ENDED!!\n");
+    fflush(stdout);
+    return 1;
+}
+
+bool init_sound(void)
+{
+    if (!FSOUND_Init(MIX_RATE, SOFTWARE_CHANNELS, 0))
+        return false;
+    FSOUND_File_SetCallbacks(music_file_open, music_file_close, music_file_read,
+                             music_file_seek, music_file_tell);
+    FSOUND_Stream_SetBufferSize(STREAM_BUFFER_MS);
+    return true;
+}
+
+// The whole file in memory. A file whose length cannot be had or does not
+// fit in memory (or in the stream's 32-bit length) leaves no data, and the
+// demo then runs in silence.
+static void read_music_data(FILE *file)
+{
+    long length = -1;
+    if (fseek(file, 0, SEEK_END) == 0)
+        length = ftell(file);
+    if (length < 0 || length > INT_MAX || fseek(file, 0, SEEK_SET) != 0)
+        return;
+    music_data = (char *)malloc(length > 0 ? (size_t)length : 1);
+    if (!music_data)
+        return;
+    music_length = (int)fread(music_data, 1, (size_t)length, file);
+}
+
+bool load_music(void)
+{
+    FILE *file = fopen(MUSIC_FILE, "rb");
+    if (!file)
+        return false;
+    read_music_data(file);
+    fclose(file);
+    if (music_data)
+        music_stream = FSOUND_Stream_Open(music_data, FSOUND_NORMAL | FSOUND_MPEGACCURATE | FSOUND_LOADMEMORY,
+                                          0, music_length);
+    FSOUND_Stream_SetEndCallback(music_stream, music_end_callback, nullptr);
+    return true;
+}
+
+void start_music(void)
+{
+    music_channel = FSOUND_Stream_PlayEx(FSOUND_FREE, music_stream, nullptr, 1);
+    FSOUND_SetPaused(music_channel, 0);
+}
+
+bool beat_flash_lit(double beat_level)
+{
+    return beat_level > 15.0;
+}
+
+void update_beat_flash(void)
+{
+    FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
+    double beat_level = ((double)level_right + level_left) * 0.5 * 18;
+    display_set_gamma(beat_flash_lit(beat_level) ? 1.0f : 0.8f);
+}
+
+void close_music(void)
+{
+    FSOUND_Stream_Close(music_stream);
+    FSOUND_Close();
+}
