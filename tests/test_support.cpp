@@ -79,7 +79,8 @@ static void drain(int fd, std::string *into, bool *open)
 }
 
 RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
-                   const std::vector<std::string> &env, double timeout_s)
+                   const std::vector<std::string> &env, double timeout_s,
+                   int signal_number, double signal_after_s)
 {
     RunResult r{-1, false, "", ""};
     int out_pipe[2], err_pipe[2];
@@ -109,14 +110,24 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
     fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
     fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
     bool out_open = true, err_open = true;
-    double deadline = now_seconds() + timeout_s;
+    double start = now_seconds();
+    double deadline = start + timeout_s;
+    bool signal_sent = signal_number == 0;
     while (out_open || err_open) {
+        if (!signal_sent && now_seconds() - start >= signal_after_s) {
+            kill(pid, signal_number);
+            signal_sent = true;
+        }
         double left = deadline - now_seconds();
         if (left <= 0) {
             r.timed_out = true;
             kill(pid, SIGKILL);
             break;
         }
+        if (!signal_sent && start + signal_after_s - now_seconds() < left)
+            left = start + signal_after_s - now_seconds();
+        if (left < 0)
+            left = 0;
         struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
         poll(fds, 2, (int)(left * 1000) + 1);
         if (out_open && fds[0].revents)

@@ -24,6 +24,7 @@ std::string test_binary(void);
 
 // Runs a program to its end (or kills it after `timeout_s`), in `workdir`,
 // with extra environment `env` ("NAME=value"). Standard input is empty.
+// When `signal_number` is set, that signal is sent after `signal_after_s`.
 struct RunResult {
     int status;          // exit status, or 128 + signal when killed by one
     bool timed_out;
@@ -31,7 +32,8 @@ struct RunResult {
     std::string err;     // standard error
 };
 RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
-                   const std::vector<std::string> &env, double timeout_s);
+                   const std::vector<std::string> &env, double timeout_s,
+                   int signal_number = 0, double signal_after_s = 0.0);
 
 // A fresh empty directory under the system's temporary directory.
 std::string test_temp_dir(const char *name);

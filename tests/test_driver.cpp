@@ -1,0 +1,133 @@
+// The scene schedule, the demo clock and the software gamma curve.
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "driver/schedule.h"
+#include "test_support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+TEST(Schedule, WindowBoundsAreTestedExactlyAsWritten)
+{
+    struct Case {
+        float t;
+        Scene scene;
+    } cases[] = {
+        {0.0f, SCENE_NONE},
+        {500.0f, SCENE_NONE},
+        {nextafterf(500.0f, 1e9f), SCENE_OPENING_LOGO},
+        {1500.0f, SCENE_OPENING_LOGO},
+        {nextafterf(1500.0f, 1e9f), SCENE_CREDITS_ROLL},
+        {nextafterf(5000.0f, 0.0f), SCENE_CREDITS_ROLL},
+        {5000.0f, SCENE_WAVE_WINDOWS},
+        {6000.0f, SCENE_STARFIELD},
+        {7900.0f, SCENE_SCROLLER},
+        {11000.0f, SCENE_TUNNEL_MASCOT},
+        {14000.0f, SCENE_TUNNEL_GRASS},
+        {14800.0f, SCENE_GRASS_FRAMES},
+        {15000.0f, SCENE_FADE_PICTURE},
+        {16500.0f, SCENE_END_ROLL},
+        {nextafterf(19200.0f, 0.0f), SCENE_END_ROLL},
+        {19200.0f, SCENE_NONE},
+        {-5.0f, SCENE_NONE},
+        {1e9f, SCENE_NONE},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scene_at(c.t), c.scene) << "at t = " << c.t;
+}
+
+TEST(Clock, DeltaIsTheWrappingTickDifferenceInCentiseconds)
+{
+    struct Case {
+        uint32_t last, now;
+        float delta;
+    } cases[] = {
+        {0, 7000, 700.0f},                 // a 7-second start-up: one big first frame
+        {1000, 1016, 1.6f},
+        {1234, 1234, 0.0f},                // equal readings
+        {0xFFFFFFF0u, 0x10u, 3.2f},        // the tick counter wraps
+        {2000, 1990, -1.0f},               // read as signed
+    };
+    for (const Case &c : cases) {
+        last_ticks = c.last;
+        demo_time = 100.0f;
+        clock_advance(c.now);
+        EXPECT_FLOAT_EQ(frame_delta, c.delta);
+        EXPECT_FLOAT_EQ(demo_time, 100.0f + c.delta);
+        EXPECT_EQ(last_ticks, c.now);
+    }
+}
+
+TEST(Clock, DeltaIsRoundedToSinglePrecisionBeforeTheSum)
+{
+    last_ticks = 0;
+    demo_time = 0.0f;
+    for (uint32_t t = 7; t <= 7 * 1000; t += 7)
+        clock_advance(t);
+    float expected = 0.0f;
+    for (int i = 0; i < 1000; i++)
+        expected = expected + (float)(7 * 0.1);
+    EXPECT_EQ(demo_time, expected);
+}
+
+static uint32_t gamma_of(float gamma, uint8_t r, uint8_t g, uint8_t b)
+{
+    SDL_Surface *s = test_surface(3, 1, 16, 0);
+    Uint32 value = SDL_MapRGB(s->format, r, g, b);
+    SDL_FillRect(s, nullptr, value);
+    display_apply_gamma(s, gamma);
+    uint32_t out = test_pixel(s, 1, 0);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+static void channels(uint32_t pixel, int *r, int *g, int *b)
+{
+    *r = (pixel >> 11) & 31;
+    *g = (pixel >> 5) & 63;
+    *b = pixel & 31;
+}
+
+TEST(SoftwareGamma, FollowsTheRampCurve)
+{
+    SDL_Surface *probe = test_surface(1, 1, 16, 0);
+    uint32_t white = SDL_MapRGB(probe->format, 255, 255, 255);
+    uint32_t mid = SDL_MapRGB(probe->format, 132, 130, 132);
+    SDL_FreeSurface(probe);
+
+    EXPECT_EQ(gamma_of(1.0f, 132, 130, 132), mid);      // identity
+    EXPECT_EQ(gamma_of(0.0f, 255, 255, 255), 0u);       // 0 shows black
+    EXPECT_EQ(gamma_of(-1.0f, 255, 255, 255), 0u);      // and so does below 0
+    EXPECT_EQ(gamma_of(0.8f, 0, 0, 0), 0u);             // black stays black
+    EXPECT_EQ(gamma_of(0.8f, 255, 255, 255), white);    // white stays white
+
+    // (in/256)^(1/gamma): 132/256 at gamma 0.5 gives 0.266 of full scale,
+    // which is 8 of 31 red steps and 17 of 63 green steps.
+    int r, g, b;
+    channels(gamma_of(0.5f, 132, 130, 132), &r, &g, &b);
+    EXPECT_NEAR(r, 31 * pow(132 / 256.0, 2.0), 1.0);
+    EXPECT_NEAR(g, 63 * pow(130 / 256.0, 2.0), 1.0);
+    EXPECT_EQ(r, b);
+
+    // The beat flash's dim level darkens mid-tones a little.
+    channels(gamma_of(0.8f, 132, 130, 132), &r, &g, &b);
+    EXPECT_LT(r, 16);
+    EXPECT_GE(r, 12);
+}
+
+TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)
+{
+    display_force_software_gamma = true;
+    display_record_gamma = true;
+    display_gamma_calls.clear();
+    demo_time = 42.0f;
+    display_set_gamma(0.8f);
+    EXPECT_TRUE(display_software_gamma);
+    EXPECT_FLOAT_EQ(display_gamma, 0.8f);
+    ASSERT_EQ(display_gamma_calls.size(), 1u);
+    EXPECT_FLOAT_EQ(display_gamma_calls[0].demo_time, 42.0f);
+    EXPECT_FLOAT_EQ(display_gamma_calls[0].gamma, 0.8f);
+    display_record_gamma = false;
+    display_force_software_gamma = false;
+}

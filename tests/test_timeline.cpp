@@ -1,0 +1,159 @@
+// The whole timeline over the real data, driven by the virtual clock. Each
+// run happens in a child process, since the demo's state lives for one run.
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "test_support.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+enum Interrupt { RUN_TO_END, PRESS_ESCAPE, RAISE_SIGTERM };
+
+struct TimelineReport {
+    int startup_status;
+    int frames;
+    float end_time;          // demo_time of the last frame
+    float time_before_end;   // demo_time of the frame before it
+    bool quit_early;         // the loop ended before the timeline did
+    float first_gamma;       // before the first frame
+    float last_gamma;        // at shutdown
+    int flash_outside_pair;  // flash-time calls other than 0.8 and 1.0
+    int grass_calls;         // calls in the grass window, all of them 0
+    int grass_nonzero;
+    int fade_calls;          // calls in the fade window
+    int fade_above_one;
+    bool fade_went_negative;
+    float gamma_at_16500;    // the end roll's own 0.8, unflashed
+};
+
+// Tick steps in milliseconds; a step of 0 repeats a reading.
+static uint32_t tick_step(bool jitter, int frame)
+{
+    static const uint32_t pattern[] = {16, 0, 3, 41, 17, 1, 250, 9, 0, 33};
+    return jitter ? pattern[frame % 10] : 50;
+}
+
+static void summarize_gamma(TimelineReport *r)
+{
+    const std::vector<GammaCall> &calls = display_gamma_calls;
+    r->first_gamma = calls.front().gamma;
+    r->last_gamma = calls.back().gamma;
+    for (size_t i = 1; i + 1 < calls.size(); i++) {
+        float t = calls[i].demo_time, g = calls[i].gamma;
+        if (t >= 14800.0f && t < 15000.0f) {
+            r->grass_calls++;
+            r->grass_nonzero += g != 0.0f;
+        } else if (t >= 15000.0f && t < 16500.0f) {
+            r->fade_calls++;
+            r->fade_above_one += g > 1.0f;
+            r->fade_went_negative |= g < 0.0f;
+        } else if (t == 16500.0f) {
+            r->gamma_at_16500 = g;
+        } else if (g != 0.8f && g != 1.0f) {
+            r->flash_outside_pair++;
+        }
+    }
+}
+
+static TimelineReport run_timeline(bool jitter, Interrupt interrupt)
+{
+    TimelineReport r{};
+    if (chdir(test_data_dir().c_str()) != 0)
+        return r;
+    clock_virtual = true;
+    display_record_gamma = true;
+    r.startup_status = demo_startup();
+    if (r.startup_status != 0)
+        return r;
+    float previous = 0.0f;
+    for (bool running = true; running; r.frames++) {
+        if (r.frames == 400 && interrupt == PRESS_ESCAPE) {
+            SDL_Event escape{};
+            escape.type = SDL_KEYDOWN;
+            escape.key.keysym.sym = SDLK_ESCAPE;
+            SDL_PushEvent(&escape);
+        }
+        if (r.frames == 400 && interrupt == RAISE_SIGTERM)
+            raise(SIGTERM);
+        clock_virtual_ticks += tick_step(jitter, r.frames);
+        previous = demo_time;
+        running = main_loop_frame();
+    }
+    r.end_time = demo_time;
+    r.time_before_end = previous;
+    r.quit_early = demo_time < DEMO_END_TIME;
+    demo_shutdown();
+    summarize_gamma(&r);
+    return r;
+}
+
+static TimelineReport run_in_child(bool jitter, Interrupt interrupt)
+{
+    int fds[2];
+    TimelineReport r{};
+    r.startup_status = -1;
+    if (pipe(fds) != 0)
+        return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        TimelineReport child = run_timeline(jitter, interrupt);
+        ssize_t written = write(fds[1], &child, sizeof child);
+        _exit(written == (ssize_t)sizeof child ? 0 : 3);
+    }
+    close(fds[1]);
+    ssize_t got = read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(got, (ssize_t)sizeof r);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return r;
+}
+
+static void expect_gamma_table(const TimelineReport &r)
+{
+    EXPECT_FLOAT_EQ(r.first_gamma, 0.8f);
+    EXPECT_FLOAT_EQ(r.last_gamma, 1.0f);
+    EXPECT_EQ(r.flash_outside_pair, 0);
+    EXPECT_EQ(r.grass_nonzero, 0);
+    EXPECT_GT(r.fade_calls, 0);
+    EXPECT_EQ(r.fade_above_one, 0);
+    EXPECT_TRUE(r.fade_went_negative);
+}
+
+TEST(Timeline, SteadyFramesPlayToTheEndWithTheGammaOfEachStretch)
+{
+    TimelineReport r = run_in_child(false, RUN_TO_END);
+    ASSERT_EQ(r.startup_status, 0);
+    EXPECT_FALSE(r.quit_early);
+    EXPECT_GE(r.end_time, 19200.0f);
+    EXPECT_LT(r.time_before_end, 19200.0f);
+    EXPECT_EQ(r.frames, 3840);
+    expect_gamma_table(r);
+    EXPECT_EQ(r.grass_calls, 1);  // 0.5 frames per step lands exactly on 13.0
+    EXPECT_FLOAT_EQ(r.gamma_at_16500, 0.8f);
+}
+
+TEST(Timeline, JitteryFramesPlayToTheEnd)
+{
+    TimelineReport r = run_in_child(true, RUN_TO_END);
+    ASSERT_EQ(r.startup_status, 0);
+    EXPECT_FALSE(r.quit_early);
+    EXPECT_GE(r.end_time, 19200.0f);
+    EXPECT_LT(r.time_before_end, 19200.0f);
+    expect_gamma_table(r);
+}
+
+TEST(Timeline, EscapeAndSigtermEndTheRunWithGammaRestored)
+{
+    for (Interrupt interrupt : {PRESS_ESCAPE, RAISE_SIGTERM}) {
+        TimelineReport r = run_in_child(false, interrupt);
+        ASSERT_EQ(r.startup_status, 0);
+        EXPECT_TRUE(r.quit_early);
+        EXPECT_LE(r.frames, 402);  // the frame that saw it still ran
+        EXPECT_FLOAT_EQ(r.last_gamma, 1.0f);
+    }
+}
