@@ -1,6 +1,27 @@
-// PLACEHOLDER until this scene is written: draws nothing.
+// The opening logo slide.
+#include "scenes/opening_logo.h"
 #include "scenes/scenes.h"
+#include "driver/assets.h"
+#include "driver/demo.h"
+
+float logo_y = -340.0f;
+
+const float LOGO_SPEED = 2.0f;        // pixels per centisecond
+const float LOGO_REST_ROW = 80.0f;    // centres the 240-pixel logo
+const float LOGO_REST_END = 1300.0f;  // centiseconds
+const float LOGO_EXIT_ROW = 400.0f;   // the logo lies wholly below the screen
+const float LOGO_EXIT_END = 1500.0f;  // centiseconds
 
 void opening_logo_step(void)
 {
+    logo_y = logo_y + LOGO_SPEED * frame_delta;
+    if (logo_y >= LOGO_REST_ROW && demo_time < LOGO_REST_END)
+        logo_y = LOGO_REST_ROW;
+    if (logo_y >= LOGO_EXIT_ROW && demo_time < LOGO_EXIT_END)
+        logo_y = LOGO_EXIT_ROW;
+    // Rows beyond SDL's 16-bit range lie far off screen: nothing to draw.
+    if (!opening_logo || !(logo_y > -32769.0f && logo_y < 32768.0f))
+        return;
+    SDL_Rect place = {0, (Sint16)logo_y, 0, 0};
+    SDL_UpperBlit(opening_logo, nullptr, screen, &place);
 }

@@ -53,9 +53,13 @@ SDL_Surface *create_light_sprite(int radius)
 }
 
 // One random offset in [-10, 10), rounded to single precision on purpose.
+// The field is laid out for draws of 0 to 32767; glibc's rand() reaches
+// 2^31 - 1, so only its low 15 bits are kept (where RAND_MAX is 32767 this
+// changes nothing).
 static float random_offset(void)
 {
-    return (float)(rand() / 32768.0 * 20.0 - 10.0);
+    int draw = rand() & 0x7FFF;
+    return (float)(draw / 32768.0 * 20.0 - 10.0);
 }
 
 void reset_star(Star *star, int depth)

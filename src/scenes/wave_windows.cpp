@@ -1,6 +1,60 @@
-// PLACEHOLDER until this scene is written: draws nothing.
+// The wave windows: the animation is copied onto a canvas with a colour key
+// and a surface alpha, and the windows are cut from that canvas, so black
+// pixels let the backdrop through and all others are blended over it.
+#include "scenes/wave_windows.h"
 #include "scenes/scenes.h"
+#include "driver/assets.h"
+#include "driver/demo.h"
+
+#include <cmath>
+
+float sequence_frame = 1.0f;
+double window_phase[WAVE_WINDOW_COUNT] = {};
+
+const double SEQUENCE_SPEED = 0.4;   // frames per centisecond
+const double WAVE_SPEED = 0.02;      // radians per centisecond
+const int WINDOW_SPACING = 100;      // pixels between window left edges
+const double WAVE_AMPLITUDE = 50.0;  // pixels
+const double WAVE_CENTRE = 100.0;    // screen row
+const SDL_Rect WINDOW_SOURCE = {220, 115, 200, 170};  // on the canvas
+
+void advance_sequence_frame(void)
+{
+    sequence_frame = (float)(sequence_frame + SEQUENCE_SPEED * frame_delta);
+    if (sequence_frame >= (float)WAVE_FRAME_COUNT)
+        sequence_frame = 0.0f;
+}
+
+static void copy_frame_to_canvas(void)
+{
+    int n = (int)sequence_frame;
+    if (n < 0 || n >= WAVE_FRAME_COUNT || !wave_frames[n] || !wave_canvas)
+        return;
+    SDL_Rect origin = {0, 0, 0, 0};
+    SDL_UpperBlit(wave_frames[n], nullptr, wave_canvas, &origin);
+}
+
+// Draws window i (-1 to 5) with its phase before this frame, then advances it.
+static void draw_window(int i)
+{
+    double *phase = &window_phase[i + 1];
+    Sint16 y = (Sint16)(WAVE_AMPLITUDE * sin(i + *phase) + WAVE_CENTRE);
+    *phase = *phase + WAVE_SPEED * frame_delta;
+    if (!wave_canvas)
+        return;
+    SDL_Rect source = WINDOW_SOURCE;
+    SDL_Rect place = {(Sint16)(WINDOW_SPACING * i), y, 0, 0};
+    SDL_UpperBlit(wave_canvas, &source, screen, &place);
+}
 
 void wave_windows_step(void)
 {
+    advance_sequence_frame();
+    if (wave_backdrop) {
+        SDL_Rect origin = {0, 0, 0, 0};
+        SDL_UpperBlit(wave_backdrop, nullptr, screen, &origin);
+    }
+    copy_frame_to_canvas();
+    for (int i = -1; i <= 5; i++)
+        draw_window(i);
 }
