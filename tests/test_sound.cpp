@@ -1,0 +1,225 @@
+// The sound layer, heard through its offline pull (the same mixer the device
+// callback runs) and through SDL's dummy audio device. Every MP3 is encoded
+// here with LAME from a known signal, so what comes out can be compared with
+// what went in.
+#include "sound/fsound.h"
+#include "sound/level_meter.h"
+#include "sound/sound_offline.h"
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+static const int MIX_RATE = 22500;
+static const double PI = 3.14159265358979323846;
+
+// A tone per side: frequency in Hz and amplitude of full scale (0: silent).
+struct Tone {
+    double left_hz, left_amplitude;
+    double right_hz, right_amplitude;
+};
+
+static double tone_value(double hz, double amplitude, double seconds)
+{
+    return amplitude * sin(2.0 * PI * hz * seconds);
+}
+
+// `frames` frames of the tone at `rate` Hz, encoded as a CBR MP3 with its
+// LAME tag, so a gapless decoder gives back exactly `frames` frames.
+static std::vector<unsigned char> make_mp3(const Tone &tone, int channels, int rate, int frames)
+{
+    std::vector<float> left(frames), right(frames);
+    for (int i = 0; i < frames; i++) {
+        left[i] = (float)tone_value(tone.left_hz, tone.left_amplitude, (double)i / rate);
+        right[i] = (float)tone_value(tone.right_hz, tone.right_amplitude, (double)i / rate);
+    }
+    lame_global_flags *lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, channels);
+    lame_set_mode(lame, channels == 1 ? MONO : STEREO);   // no joint stereo: sides stay apart
+    lame_set_brate(lame, 192);
+    lame_set_quality(lame, 2);
+    lame_init_params(lame);
+    float scale = lame_get_scale(lame);   // LAME lowers the level (by 3 %): undo it
+    for (int i = 0; i < frames; i++) {
+        left[i] /= scale;
+        right[i] /= scale;
+    }
+    std::vector<unsigned char> mp3((size_t)frames * 5 / 4 + 7200 * 2);
+    int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), frames, mp3.data(), (int)mp3.size());
+    size += lame_encode_flush(lame, mp3.data() + size, (int)mp3.size() - size);
+    mp3.resize((size_t)size);
+    unsigned char tag[2880];
+    size_t tag_size = lame_get_lametag_frame(lame, tag, sizeof tag);
+    std::copy(tag, tag + tag_size, mp3.begin());   // replaces the empty tag frame at the start
+    lame_close(lame);
+    return mp3;
+}
+
+static int ends_seen;
+static std::atomic<int> ends_seen_threaded;
+static std::thread::id end_thread;
+
+static signed char count_end(FSOUND_STREAM *, void *text, int, void *)
+{
+    if (text == nullptr)
+        ends_seen++;
+    return 1;
+}
+
+static signed char count_end_threaded(FSOUND_STREAM *, void *text, int, void *)
+{
+    end_thread = std::this_thread::get_id();
+    if (text == nullptr)
+        ends_seen_threaded++;
+    return 1;
+}
+
+static FSOUND_STREAM *open_memory(const std::vector<unsigned char> &data)
+{
+    return FSOUND_Stream_Open((const char *)data.data(), FSOUND_NORMAL | FSOUND_MPEGACCURATE | FSOUND_LOADMEMORY,
+                              0, (int)data.size());
+}
+
+// Renders until the end callback has come (plus `tail` frames), in pieces
+// of `piece` frames; `heard_at` is the frame count when it came.
+static std::vector<int16_t> render_to_end(int piece, int tail, int *heard_at)
+{
+    std::vector<int16_t> out;
+    int after = -1;
+    *heard_at = -1;
+    for (int guard = 0; guard < 2000 && after < tail; guard++) {
+        size_t at = out.size();
+        out.resize(at + (size_t)piece * 2);
+        sound_render(&out[at], piece);
+        if (*heard_at < 0 && ends_seen > 0)
+            *heard_at = (int)(out.size() / 2);
+        if (*heard_at >= 0)
+            after += piece;
+    }
+    return out;
+}
+
+class SoundOffline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ends_seen = 0;
+        sound_use_offline_output(true);
+        ASSERT_EQ(FSOUND_Init(MIX_RATE, 64, 0), 1);
+        ASSERT_EQ(sound_mix_rate(), MIX_RATE);
+    }
+    void TearDown() override
+    {
+        FSOUND_Close();
+        sound_use_offline_output(false);
+    }
+};
+
+// Decoded, resampled to 22500 Hz and mixed, each file gives back its own
+// tones, sample for sample, on the right sides and with the right length.
+TEST_F(SoundOffline, PlaysFilesAtTheMixRateWithTheirOwnLength)
+{
+    struct Case { int channels, rate; Tone tone; };
+    const Case cases[] = {
+        {1, 44100, {440.0, 0.5, 440.0, 0.5}},     // mono: the same on both sides
+        {2, 44100, {440.0, 0.5, 1250.0, 0.25}},
+        {2, 48000, {700.0, 0.3, 330.0, 0.6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << " Hz");
+        ends_seen = 0;
+        const int frames = c.rate * 7 / 10;   // 0.7 s
+        std::vector<unsigned char> mp3 = make_mp3(c.tone, c.channels, c.rate, frames);
+        FSOUND_STREAM *stream = open_memory(mp3);
+        ASSERT_NE(stream, nullptr);
+        FSOUND_Stream_SetEndCallback(stream, count_end, nullptr);
+        int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0);
+        ASSERT_GE(channel, 0);
+        int heard_at = 0;
+        std::vector<int16_t> out = render_to_end(100, 2000, &heard_at);
+        int expected = (int)lround((double)frames * MIX_RATE / c.rate);
+        int last = (int)(out.size() / 2) - 1;
+        while (last >= 0 && out[last * 2] == 0 && out[last * 2 + 1] == 0)
+            last--;
+        EXPECT_NEAR(last + 1, expected, 3);      // gapless: the tone's own length
+        EXPECT_GE(heard_at, expected);            // the end comes after the last sample
+        EXPECT_LT(heard_at, expected + 200);
+        EXPECT_EQ(ends_seen, 1);
+        double error = 0.0, power = 0.0;
+        for (int i = 0; i < expected; i++) {
+            double t = (double)i / MIX_RATE;
+            double want_left = tone_value(c.tone.left_hz, c.tone.left_amplitude, t) * 32767.0;
+            double want_right = tone_value(c.tone.right_hz, c.tone.right_amplitude, t) * 32767.0;
+            error += pow(out[i * 2] - want_left, 2) + pow(out[i * 2 + 1] - want_right, 2);
+            power += want_left * want_left + want_right * want_right;
+        }
+
+        EXPECT_LT(sqrt(error / power), 0.005);   // within 0.5 % (-46 dB) of the tones
+        EXPECT_EQ(FSOUND_Stream_Close(stream), 1);
+    }
+}
+
+// Peaks over the last 20 ms, full scale as 1.0: a full-scale tone on the
+// left reads about 1, the silent right reads 0, and after the end both fall.
+TEST_F(SoundOffline, LevelsFollowWhatIsHeard)
+{
+    std::vector<unsigned char> mp3 = make_mp3({1000.0, 1.0, 0.0, 0.0}, 2, 44100, 44100);
+    FSOUND_STREAM *stream = open_memory(mp3);
+    ASSERT_NE(stream, nullptr);
+    float left = 7.0f, right = 7.0f;
+    EXPECT_EQ(FSOUND_GetCurrentLevels(0, &left, &right), 0);   // nothing plays yet
+    EXPECT_EQ(left, 7.0f);
+    int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1);
+    ASSERT_GE(channel, 0);
+    std::vector<int16_t> out(MIX_RATE * 2);   // one second, stereo
+    sound_render(out.data(), MIX_RATE / 4);                   // paused: silence
+    ASSERT_EQ(FSOUND_GetCurrentLevels(channel, &left, &right), 1);
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(FSOUND_SetPaused(channel, 0), 1);
+    sound_render(out.data(), MIX_RATE / 2);
+    FSOUND_GetCurrentLevels(channel, &left, &right);
+    EXPECT_GT(left, 0.95f);
+    EXPECT_LE(left, 1.0f);
+    EXPECT_LT(right, 0.001f);
+    sound_render(out.data(), MIX_RATE);                       // past the end
+    FSOUND_GetCurrentLevels(channel, &left, &right);
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(right, 0.0f);
+    left = 7.0f;
+    EXPECT_EQ(FSOUND_GetCurrentLevels(channel + 1, &left, &right), 0);
+    EXPECT_EQ(left, 7.0f);
+}
+
+// The meter's window: an old loud stretch drops out, the last 20 ms count,
+// and -32768 is full scale.
+TEST(LevelMeter, ReadsThePeakOfTheLastTwentyMilliseconds)
+{
+    static LevelMeter meter;
+    level_meter_reset(&meter, MIX_RATE);
+    std::vector<int16_t> loud(MIX_RATE / 10 * 2, 32767), quiet(MIX_RATE / 40 * 2, 0);
+    for (size_t i = 0; i < quiet.size(); i += 2) {
+        quiet[i] = (int16_t)(i % 4 ? 1000 : -2000);
+        quiet[i + 1] = -32768;
+    }
+    level_meter_feed(&meter, loud.data(), (int)loud.size() / 2);
+    float left = 0, right = 0;
+    level_meter_read(&meter, &left, &right);
+    EXPECT_NEAR(left, 1.0f, 1e-4f);
+    level_meter_feed(&meter, quiet.data(), (int)quiet.size() / 2);   // 25 ms
+    level_meter_read(&meter, &left, &right);
+    EXPECT_FLOAT_EQ(left, 2000.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(right, 1.0f);
+    level_meter_feed_silence(&meter, MIX_RATE / 40);   // 25 ms: the quiet stretch is out of the window
+    level_meter_read(&meter, &left, &right);
+    EXPECT_EQ(left, 0.0f);
+    EXPECT_EQ(right, 0.0f);
+}
