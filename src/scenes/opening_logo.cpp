@@ -3,6 +3,7 @@
 #include "scenes/scenes.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "scenes/scene_blit.h"
 
 float logo_y = -340.0f;
 
@@ -19,9 +20,7 @@ void opening_logo_step(void)
         logo_y = LOGO_REST_ROW;
     if (logo_y >= LOGO_EXIT_ROW && demo_time < LOGO_EXIT_END)
         logo_y = LOGO_EXIT_ROW;
-    // Rows beyond SDL's 16-bit range lie far off screen: nothing to draw.
-    if (!opening_logo || !(logo_y > -32769.0f && logo_y < 32768.0f))
-        return;
-    SDL_Rect place = {0, (Sint16)logo_y, 0, 0};
-    SDL_UpperBlit(opening_logo, nullptr, screen, &place);
+    // A row beyond the int range lies far off screen: nothing to draw.
+    if (logo_y > -2147483648.0f && logo_y < 2147483648.0f)
+        scene_blit(opening_logo, screen, 0, (int)logo_y);
 }

@@ -6,6 +6,7 @@
 #include "text/grid_font.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "scenes/scene_blit.h"
 
 #include <cmath>
 #include <cstring>
@@ -57,7 +58,7 @@ const double SWAY_SPEED = 0.01;      // radians per centisecond
 const double SWAY_WRAP = 360.0;      // radians
 const double SWAY_HEIGHT = 5.0;      // pixels
 const int SCROLL_LEFT = 2;           // screen column of a line at offset 0
-const Sint16 LOWER_LOGO_ROW = 272;
+const int LOWER_LOGO_ROW = 272;      // screen row of the lower logo
 
 static void advance_pixel_offset(void)
 {
@@ -110,9 +111,6 @@ void scroller_step(void)
             advance_sway();
         draw_grid_text(x, line_row(k), scroll_window, screen);
     }
-    if (!scroller_logo)
-        return;
-    SDL_Rect top = {0, 0, 0, 0}, bottom = {0, LOWER_LOGO_ROW, 0, 0};
-    SDL_UpperBlit(scroller_logo, nullptr, screen, &top);
-    SDL_UpperBlit(scroller_logo, nullptr, screen, &bottom);
+    scene_blit(scroller_logo, screen, 0, 0);
+    scene_blit(scroller_logo, screen, 0, LOWER_LOGO_ROW);
 }

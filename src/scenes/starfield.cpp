@@ -4,6 +4,7 @@
 #include "scenes/scenes.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "scenes/scene_blit.h"
 
 #include <cmath>
 #include <cstdint>
@@ -123,8 +124,7 @@ static void move_star(int k)
 
 void starfield_step(void)
 {
-    if (starfield_backdrop)
-        SDL_UpperBlit(starfield_backdrop, nullptr, screen, nullptr);
+    scene_blit(starfield_backdrop, screen, 0, 0);
     for (int k = 0; k < STAR_COUNT; k++)
         move_star(k);
 }

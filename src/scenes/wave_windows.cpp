@@ -5,6 +5,7 @@
 #include "scenes/scenes.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "scenes/scene_blit.h"
 
 #include <cmath>
 
@@ -25,15 +26,6 @@ void advance_sequence_frame(void)
         sequence_frame = 0.0f;
 }
 
-static void copy_frame_to_canvas(void)
-{
-    int n = (int)sequence_frame;
-    if (n < 0 || n >= WAVE_FRAME_COUNT || !wave_frames[n] || !wave_canvas)
-        return;
-    SDL_Rect origin = {0, 0, 0, 0};
-    SDL_UpperBlit(wave_frames[n], nullptr, wave_canvas, &origin);
-}
-
 // Draws window i (-1 to 5) with its phase before this frame, then advances it.
 static void draw_window(int i)
 {
@@ -50,11 +42,8 @@ static void draw_window(int i)
 void wave_windows_step(void)
 {
     advance_sequence_frame();
-    if (wave_backdrop) {
-        SDL_Rect origin = {0, 0, 0, 0};
-        SDL_UpperBlit(wave_backdrop, nullptr, screen, &origin);
-    }
-    copy_frame_to_canvas();
+    scene_blit(wave_backdrop, screen, 0, 0);
+    scene_blit(scene_frame_at(wave_frames, WAVE_FRAME_COUNT, sequence_frame), wave_canvas, 0, 0);
     for (int i = -1; i <= 5; i++)
         draw_window(i);
 }
