@@ -8,11 +8,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -222,4 +225,218 @@ TEST(LevelMeter, ReadsThePeakOfTheLastTwentyMilliseconds)
     level_meter_read(&meter, &left, &right);
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
+}
+
+// A WAV file of a short tone: valid audio, but not MP3.
+static std::vector<unsigned char> make_wav(void)
+{
+    const int frames = 4000;
+    std::vector<unsigned char> wav(44 + frames * 2);
+    const unsigned char header[44] = {'R', 'I', 'F', 'F', 0x24, 0x1f, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                      16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
+                                      'd', 'a', 't', 'a', 0x00, 0x1f, 0, 0};
+    memcpy(wav.data(), header, sizeof header);
+    for (int i = 0; i < frames; i++) {
+        int16_t sample = (int16_t)(12000 * sin(2.0 * PI * 440.0 * i / 44100.0));
+        memcpy(&wav[44 + i * 2], &sample, 2);
+    }
+    return wav;
+}
+
+static std::vector<unsigned char> random_bytes(unsigned seed, size_t size)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(size);
+    for (unsigned char &byte : bytes)
+        byte = (unsigned char)random();
+    return bytes;
+}
+
+// Data that is not MP3 gives no stream, and a start with no stream fails.
+TEST_F(SoundOffline, RefusesWhatIsNotMp3)
+{
+    std::vector<unsigned char> mp3 = make_mp3({440.0, 0.5, 440.0, 0.5}, 2, 44100, 44100);
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0, 7, 0, 0, 0, 5, 8, 2, 0, 0, 0, 0x4b, 0x2c, 0x11, 0x9e};
+    std::vector<unsigned char> truncated(mp3.begin(), mp3.begin() + 900);   // the tag frame and a part of one
+    struct Case { const char *what; std::vector<unsigned char> data; };
+    const Case cases[] = {
+        {"random bytes, 1 KiB", random_bytes(1, 1024)},
+        {"random bytes, 64 KiB", random_bytes(2, 65536)},
+        {"random bytes, 30 KiB", random_bytes(3, 30001)},
+        {"zeros", std::vector<unsigned char>(8192, 0)},
+        {"a WAV file", make_wav()},
+        {"a PNG file", png},
+        {"a cut MP3", truncated},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FSOUND_STREAM *stream = open_memory(c.data);
+        EXPECT_EQ(stream, nullptr);
+        EXPECT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), -1);
+    }
+    const char *data = (const char *)mp3.data();
+    const unsigned mode = FSOUND_NORMAL | FSOUND_LOADMEMORY;
+    EXPECT_EQ(FSOUND_Stream_Open(data, mode, 0, 0), nullptr);                        // empty
+    EXPECT_EQ(FSOUND_Stream_Open(nullptr, mode, 0, 1000), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(data, mode, (int)mp3.size(), (int)mp3.size()), nullptr);   // offset at the end
+    EXPECT_EQ(FSOUND_Stream_Open("/nonexistent/x.mp3", FSOUND_NORMAL, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Close(nullptr), 0);
+}
+
+// The random blocks above stand for many: none of a few hundred passes.
+TEST_F(SoundOffline, RefusesRandomBlocks)
+{
+    int accepted = 0;
+    for (unsigned seed = 100; seed < 400; seed++) {
+        std::vector<unsigned char> bytes = random_bytes(seed, 512 + seed * 97 % 40000);
+        FSOUND_STREAM *stream = open_memory(bytes);
+        accepted += stream != nullptr;
+        FSOUND_Stream_Close(stream);
+    }
+    EXPECT_EQ(accepted, 0);
+}
+
+static int files_opened, files_closed, file_reads;
+
+static void *counting_open(const char *name)
+{
+    files_opened++;
+    return fopen(name, "rb");
+}
+static void counting_close(void *handle)
+{
+    files_closed++;
+    fclose((FILE *)handle);
+}
+static int counting_read(void *buffer, int size, void *handle)
+{
+    file_reads++;
+    return (int)fread(buffer, 1, (size_t)size, (FILE *)handle);
+}
+static int counting_seek(void *handle, int pos, signed char mode) { return fseek((FILE *)handle, pos, mode); }
+static int counting_tell(void *handle) { return (int)ftell((FILE *)handle); }
+
+// A stream opened by name reads through the file callbacks and sounds the
+// same, sample for sample, as the same bytes opened from memory.
+TEST_F(SoundOffline, OpensByNameThroughTheFileCallbacks)
+{
+    std::vector<unsigned char> mp3 = make_mp3({523.0, 0.4, 784.0, 0.2}, 2, 48000, 24000);
+    std::string path = testing::TempDir() + "sound_by_name.mp3";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(mp3.data(), 1, mp3.size(), file);
+    fclose(file);
+
+    std::vector<int16_t> heard[2];
+    for (int by_name = 0; by_name < 2; by_name++) {
+        FSOUND_File_SetCallbacks(counting_open, counting_close, counting_read, counting_seek, counting_tell);
+        FSOUND_STREAM *stream = by_name ? FSOUND_Stream_Open(path.c_str(), FSOUND_NORMAL, 0, 0) : open_memory(mp3);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+        heard[by_name].resize(MIX_RATE * 2);
+        sound_render(heard[by_name].data(), MIX_RATE);
+        FSOUND_Stream_Close(stream);
+    }
+    EXPECT_EQ(files_opened, 1);
+    EXPECT_EQ(files_closed, 1);
+    EXPECT_GT(file_reads, 0);
+    EXPECT_TRUE(heard[0] == heard[1]);
+    EXPECT_NE(heard[0][MIX_RATE / 4 * 2], 0);
+    FSOUND_File_SetCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    remove(path.c_str());
+}
+
+TEST(SoundLayer, NeedsInitBeforeAnything)
+{
+    std::vector<unsigned char> mp3 = make_mp3({440.0, 0.5, 440.0, 0.5}, 1, 44100, 8000);
+    EXPECT_EQ(open_memory(mp3), nullptr);
+    float left = 7.0f, right = 7.0f;
+    EXPECT_EQ(FSOUND_GetCurrentLevels(0, &left, &right), 0);
+    EXPECT_EQ(left, 7.0f);
+    EXPECT_EQ(FSOUND_SetPaused(0, 0), 0);
+    EXPECT_EQ(sound_mix_rate(), 0);
+    FSOUND_Close();
+}
+
+// The demo's own sequence on SDL's dummy audio device: a paused start, the
+// unpause, levels that rise while the tone sounds, and the end reported once
+// from a thread of the layer's own.
+TEST(SoundDevice, PlaysThroughSdlAudio)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<unsigned char> mp3 = make_mp3({1000.0, 0.9, 1000.0, 0.9}, 2, 44100, 22050);
+    ASSERT_EQ(FSOUND_Init(MIX_RATE, 64, 0), 1);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    FSOUND_Stream_SetBufferSize(1000);
+    FSOUND_STREAM *stream = open_memory(mp3);
+    ASSERT_NE(stream, nullptr);
+    ends_seen_threaded = 0;
+    FSOUND_Stream_SetEndCallback(stream, count_end_threaded, nullptr);
+    int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1);
+    ASSERT_GE(channel, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    float left = 7.0f, right = 7.0f;
+    ASSERT_EQ(FSOUND_GetCurrentLevels(channel, &left, &right), 1);
+    EXPECT_EQ(left, 0.0f);   // paused
+    FSOUND_SetPaused(channel, 0);
+    float loudest = 0.0f;
+    for (int wait = 0; wait < 200 && loudest < 0.8f; wait++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        FSOUND_GetCurrentLevels(channel, &left, &right);
+        loudest = std::max(loudest, std::min(left, right));
+    }
+    EXPECT_GT(loudest, 0.8f);
+    for (int wait = 0; wait < 500 && ends_seen_threaded == 0; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ends_seen_threaded, 1);
+    EXPECT_NE(end_thread, std::this_thread::get_id());
+    EXPECT_EQ(FSOUND_Stream_Close(stream), 1);
+    FSOUND_Close();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    SDL_Quit();
+}
+
+TEST(SoundDevice, InitFailsWithoutAnOutput)
+{
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    EXPECT_EQ(FSOUND_Init(MIX_RATE, 64, 0), 0);
+    EXPECT_EQ(sound_mix_rate(), 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Quit();
+}
+
+// The demo quits SDL before it closes the stream and the layer; and a quit
+// may come while streams still play. Neither may crash, hang or leak.
+TEST(SoundDevice, ShutsDownInTheDemosOrder)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<unsigned char> mp3 = make_mp3({300.0, 0.5, 450.0, 0.5}, 2, 44100, 88200);
+    for (int quit_sdl_first = 0; quit_sdl_first < 2; quit_sdl_first++) {
+        SCOPED_TRACE(quit_sdl_first ? "SDL_Quit first" : "streams left open");
+        ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+        ASSERT_EQ(FSOUND_Init(MIX_RATE, 64, 0), 1);
+        FSOUND_STREAM *first = open_memory(mp3), *second = open_memory(mp3);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        int channels[2] = {FSOUND_Stream_PlayEx(FSOUND_FREE, first, nullptr, 1),
+                           FSOUND_Stream_PlayEx(FSOUND_FREE, second, nullptr, 0)};
+        EXPECT_GE(channels[0], 0);
+        EXPECT_GE(channels[1], 0);
+        EXPECT_NE(channels[0], channels[1]);
+        FSOUND_SetPaused(channels[0], 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (quit_sdl_first) {
+            SDL_Quit();
+            EXPECT_EQ(FSOUND_Stream_Close(first), 1);
+            FSOUND_Close();
+        } else {
+            FSOUND_Close();
+            SDL_Quit();
+        }
+        float left = 7.0f, right = 7.0f;
+        EXPECT_EQ(FSOUND_GetCurrentLevels(channels[1], &left, &right), 0);
+        EXPECT_EQ(left, 7.0f);
+    }
 }

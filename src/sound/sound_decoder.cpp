@@ -2,8 +2,8 @@
 #include <mpg123.h>
 #include <soxr.h>
 
-static const size_t DECODE_BYTES = 1152 * 2 * sizeof(float) * 2;   // about two stereo frames
-static const int FIRST_SAMPLES_READS = 64;   // reads allowed before the first samples
+static const int FIRST_FRAMES_CHECKED = 3;   // frames that must decode in a row
+static const int FIRST_FRAMES_READS = 16;    // decode calls allowed for them
 
 static bool sound_decoder_new_resampler(SoundDecoder *decoder)
 {
@@ -68,23 +68,49 @@ static void sound_decoder_finish(SoundDecoder *decoder)
     decoder->finished = true;
 }
 
+// Decodes one frame into `pending`. Returns mpg123's result.
+static int sound_decoder_frame(SoundDecoder *decoder)
+{
+    off_t frame_number = 0;
+    unsigned char *audio = nullptr;
+    size_t bytes = 0;
+    int result = mpg123_decode_frame(decoder->mpg, &frame_number, &audio, &bytes);
+    if (result == MPG123_NEW_FORMAT && !sound_decoder_follow_format(decoder))
+        return MPG123_ERR;
+    size_t frames = bytes / sizeof(float) / decoder->file_channels;
+    if (result == MPG123_OK && frames > 0) {
+        sound_decoder_resample(decoder, (const float *)audio, frames);
+        decoder->frames_decoded++;
+    }
+    return result;
+}
+
 int sound_decoder_step(SoundDecoder *decoder)
 {
     decoder->pending.erase(decoder->pending.begin(), decoder->pending.begin() + decoder->pending_at * 2);
     decoder->pending_at = 0;
-    if (decoder->finished)
-        return (int)(decoder->pending.size() / 2);
-    size_t bytes = 0;
-    int result = mpg123_read(decoder->mpg, (unsigned char *)decoder->decoded.data(),
-                             decoder->decoded.size() * sizeof(float), &bytes);
-    if (result == MPG123_NEW_FORMAT && !sound_decoder_follow_format(decoder))
-        result = MPG123_ERR;
-    size_t frames = bytes / sizeof(float) / decoder->file_channels;
-    if (frames > 0)
-        sound_decoder_resample(decoder, decoder->decoded.data(), frames);
-    if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
-        sound_decoder_finish(decoder);   // the end, or damage: play what came
+    if (!decoder->finished) {
+        int result = sound_decoder_frame(decoder);
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+            sound_decoder_finish(decoder);   // the end, or damage: play what came
+        decoder->clean_end = result == MPG123_DONE;
+    }
     return (int)(decoder->pending.size() / 2);
+}
+
+// Random bytes can hold something that passes for a frame header, and even
+// decode once. A stream counts as MP3 when its first frames decode one after
+// another without a search for the next header (or it ends cleanly after
+// one); after that, damage is skipped over as usual.
+static bool sound_decoder_check_start(SoundDecoder *decoder)
+{
+    mpg123_param(decoder->mpg, MPG123_ADD_FLAGS, MPG123_NO_RESYNC, 0);
+    for (int i = 0; i < FIRST_FRAMES_READS && !decoder->finished && decoder->frames_decoded < FIRST_FRAMES_CHECKED; i++)
+        sound_decoder_step(decoder);
+    mpg123_param(decoder->mpg, MPG123_REMOVE_FLAGS, MPG123_NO_RESYNC, 0);
+    bool whole = decoder->frames_decoded >= FIRST_FRAMES_CHECKED;
+    bool short_and_clean = decoder->frames_decoded > 0 && decoder->finished && decoder->clean_end;
+    return (whole || short_and_clean) && !decoder->pending.empty();
 }
 
 static bool sound_decoder_start(SoundDecoder *decoder)
@@ -100,13 +126,7 @@ static bool sound_decoder_start(SoundDecoder *decoder)
     if (mpg123_replace_reader_handle(mpg, sound_source_read, sound_source_seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mpg, &decoder->source) != MPG123_OK)
         return false;
-    if (!sound_decoder_follow_format(decoder))
-        return false;
-    // A header alone proves little: random bytes can look like one. The
-    // stream is accepted once a frame has really decoded to samples.
-    for (int i = 0; i < FIRST_SAMPLES_READS && decoder->pending.empty() && !decoder->finished; i++)
-        sound_decoder_step(decoder);
-    return !decoder->pending.empty();
+    return sound_decoder_follow_format(decoder) && sound_decoder_check_start(decoder);
 }
 
 bool sound_decoder_open(SoundDecoder *decoder, int mix_rate)
@@ -116,7 +136,8 @@ bool sound_decoder_open(SoundDecoder *decoder, int mix_rate)
     decoder->file_rate = 0;
     decoder->file_channels = 0;
     decoder->mix_rate = mix_rate;
-    decoder->decoded.assign(DECODE_BYTES / sizeof(float), 0.0f);
+    decoder->frames_decoded = 0;
+    decoder->clean_end = false;
     decoder->pending.clear();
     decoder->pending_at = 0;
     decoder->finished = false;

@@ -18,11 +18,12 @@ struct SoundDecoder {
     int file_rate;                  // Hz
     int file_channels;              // 1 or 2
     int mix_rate;                   // Hz
-    std::vector<float> decoded;     // one read from mpg123, file layout
     std::vector<int16_t> resampled; // soxr output, file layout
     std::vector<int16_t> pending;   // stereo frames not yet handed on
     size_t pending_at;              // frames of `pending` already handed on
     bool finished;                  // the source is used up and flushed
+    bool clean_end;                 // it ended at the end of the data, not at damage
+    int frames_decoded;             // MPEG frames that gave samples
 };
 
 // Starts decoding `decoder->source` (already opened) for output at
@@ -30,7 +31,7 @@ struct SoundDecoder {
 // those wait in `pending`. On failure everything is released.
 bool sound_decoder_open(SoundDecoder *decoder, int mix_rate);
 
-// Decodes the next piece into `pending` (after dropping what was handed
+// Decodes the next frame into `pending` (after dropping what was handed
 // on). Returns the frames now pending; 0 once `finished`.
 int sound_decoder_step(SoundDecoder *decoder);
 
