@@ -178,6 +178,12 @@ TEST_F(MarkerTextTest, StringsAdvanceByTheTableWidthsAndSkipSpacesAndEmptyCodes)
     EXPECT_EQ(test_pixel(dest, 3, 10), BACKGROUND);
     EXPECT_EQ(test_pixel(dest, 0, 0), BACKGROUND) << "space and empty codes draw nothing";
 
+    // Positions past SDL's 16-bit rectangle fields must not wrap onto the surface.
+    SDL_FillRect(dest, nullptr, BACKGROUND);
+    EXPECT_EQ(font_put_char(dest, font, 65536 + 5, 0, '"'), 10);
+    EXPECT_EQ(font_put_char(dest, font, 0, 65536 + 1, '"'), 10);
+    EXPECT_EQ(red_columns(dest, 1), (std::vector<int>{}));
+
     SDL_FillRect(dest, nullptr, BACKGROUND);
     const char *text = "!\"\x01# $";
     font_put_string(dest, font, 1, 0, text);
@@ -311,6 +317,11 @@ TEST_F(MarkerTextTest, RenderedTextIsAKeyedSurfaceOfTheTextSize)
         for (int x = 0; x < 13; x++)
             EXPECT_EQ(test_pixel(text, x, INK_HEIGHT - 1), KEY) << x;
         SDL_FreeSurface(text);
+    }
+    // An empty text makes no surface or an empty one, never a wider one.
+    if (SDL_Surface *empty = font_render_text(font, "")) {
+        EXPECT_EQ(empty->w, 0);
+        SDL_FreeSurface(empty);
     }
 }
 
