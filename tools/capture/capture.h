@@ -1,0 +1,70 @@
+// The capture tool: the demo's timeline rendered offline, frame-exact, to a
+// video and to stills. Its files share this header.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct CaptureOptions {
+    double fps;                       // frames per second of the timeline
+    int width, height;                // video size in pixels
+    bool size_given;                  // --size was on the command line
+    double from, to;                  // seconds; to < 0: the end of the demo
+    std::vector<double> stills;       // seconds
+    std::string stills_dir;           // where the stills go
+    std::string contact_sheet;        // PNG path, empty for none
+    std::string output;               // MP4 path, empty for none
+    std::string data_dir;
+};
+
+// Parses the command line. Returns -1 to go on, otherwise the exit status
+// (0 after --help, 2 after a usage error, whose message has been written).
+int capture_parse_options(int argc, char **argv, CaptureOptions *options);
+
+// An RGB picture, 3 bytes per pixel, rows without padding.
+struct CaptureImage {
+    int width, height;
+    std::vector<uint8_t> rgb;
+};
+
+// The surface's pixels as the viewer sees them, scaled to the image's size
+// with the aspect kept: nearest neighbour, black bars where the shapes differ.
+void capture_scale(SDL_Surface *surface, CaptureImage *image);
+
+// Writes `image` as an 8-bit RGB PNG, through a temporary file renamed at the
+// end. Returns false after writing the reason to standard error.
+bool capture_write_png(const CaptureImage &image, const std::string &path);
+
+// The contact sheet: one frame of each scene in a labelled grid.
+int capture_sheet_count(void);
+double capture_sheet_time(int index);            // seconds
+void capture_sheet_add(int index, SDL_Surface *frame);
+bool capture_sheet_write(const std::string &path);
+
+// The video: raw frames to ffmpeg (H.264), the audio kept beside them, then
+// both put together into an MP4 (AAC audio). Each returns false after
+// writing the reason to standard error, and then has removed its files.
+bool video_open(const CaptureOptions &options, int audio_rate);
+bool video_add_frame(const CaptureImage &image);
+bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
+bool video_finish(void);
+void video_abandon(void);
+
+// Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
+// unless they have been kept. The signal handler also stops `child`.
+void temp_handle_signals(void);
+std::string temp_path_for(const std::string &path, const char *role);
+void temp_add(const std::string &path);
+void temp_keep(const std::string &path);        // renamed to its final name
+void temp_remove_all(void);
+void temp_set_child(int pid);                   // 0: none
+
+// Progress on the terminal, when standard error is one.
+void progress_start(int total_frames);
+void progress_update(int frames_done);
+void progress_finish(bool completed);   // false: the run failed
+
+// Writes "kivurel_capture: " and the formatted message to standard error.
+void capture_error(const char *format, ...) __attribute__((format(printf, 1, 2)));

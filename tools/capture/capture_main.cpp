@@ -1,0 +1,212 @@
+// kivurel_capture: runs the demo's own frame code on a virtual clock at a
+// fixed frame rate, with the sound layer pulled offline, and writes what a
+// viewer would see and hear: an MP4 video, PNG stills, a contact sheet.
+#include "capture.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "sound/sound_offline.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+// A frame to keep as a picture: a still or a cell of the contact sheet.
+struct Snapshot {
+    int frame;
+    double time;      // seconds, as asked
+    int sheet_cell;   // -1 for a still
+    bool done;
+};
+
+static int frame_at(double seconds, double fps)
+{
+    return (int)llround(seconds * fps);
+}
+
+static std::vector<Snapshot> plan_snapshots(const CaptureOptions &options)
+{
+    std::vector<Snapshot> snapshots;
+    for (double time : options.stills)
+        snapshots.push_back({frame_at(time, options.fps), time, -1, false});
+    if (!options.contact_sheet.empty())
+        for (int i = 0; i < capture_sheet_count(); i++)
+            snapshots.push_back({frame_at(capture_sheet_time(i), options.fps), capture_sheet_time(i), i, false});
+    return snapshots;
+}
+
+// Frames the run needs: up to the end of the video stretch and the last
+// snapshot, and never past the demo's end.
+static int plan_frames(const CaptureOptions &options, const std::vector<Snapshot> &snapshots)
+{
+    int demo_frames = frame_at(DEMO_END_TIME / 100.0, options.fps) + 1;
+    int needed = 0;
+    if (!options.output.empty())
+        needed = options.to < 0.0 ? demo_frames : frame_at(options.to, options.fps);
+    for (const Snapshot &snapshot : snapshots)
+        needed = std::max(needed, snapshot.frame + 1);
+    return std::min(needed, demo_frames);
+}
+
+static bool write_still(const CaptureOptions &options, Snapshot *snapshot)
+{
+    CaptureImage image;
+    image.width = options.size_given ? options.width : screen->w;
+    image.height = options.size_given ? options.height : screen->h;
+    capture_scale(screen, &image);
+    char name[64];
+    snprintf(name, sizeof name, "/still-%06.2f.png", snapshot->time);
+    snapshot->done = true;
+    return capture_write_png(image, options.stills_dir + name);
+}
+
+static bool take_snapshots(const CaptureOptions &options, int frame, std::vector<Snapshot> *snapshots)
+{
+    for (Snapshot &snapshot : *snapshots) {
+        if (snapshot.frame != frame || snapshot.done)
+            continue;
+        if (snapshot.sheet_cell >= 0) {
+            capture_sheet_add(snapshot.sheet_cell, screen);
+            snapshot.done = true;
+        } else if (!write_still(options, &snapshot)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct RunState {
+    int frames;             // frames run
+    int video_frames;       // frames written to the video
+};
+
+// One frame of the timeline: drawn, kept where asked, then the audio of
+// its duration pulled (which the next frame's beat flash reads).
+static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snapshot> *snapshots,
+                          RunState *run, bool *more)
+{
+    static CaptureImage video_image;
+    static std::vector<int16_t> audio;
+    clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / options.fps);
+    *more = main_loop_frame();
+    bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
+                    (options.to < 0.0 || k < frame_at(options.to, options.fps));
+    if (in_video) {
+        video_image.width = options.width;
+        video_image.height = options.height;
+        capture_scale(screen, &video_image);
+        if (!video_add_frame(video_image))
+            return false;
+        run->video_frames++;
+    }
+    if (!take_snapshots(options, k, snapshots))
+        return false;
+    double rate = sound_mix_rate();
+    int samples = (int)(llround((k + 1) * rate / options.fps) - llround(k * rate / options.fps));
+    audio.resize((size_t)samples * 2);
+    sound_render(audio.data(), samples);
+    if (in_video && !video_add_audio(audio.data(), samples))
+        return false;
+    run->frames = k + 1;
+    return true;
+}
+
+static bool run_timeline(const CaptureOptions &options, std::vector<Snapshot> *snapshots, RunState *run)
+{
+    int frames = plan_frames(options, *snapshots);
+    progress_start(frames);
+    bool more = true;
+    for (int k = 0; k < frames && more; k++) {
+        if (!capture_frame(options, k, snapshots, run, &more)) {
+            progress_finish(false);
+            return false;
+        }
+        progress_update(k + 1);
+    }
+    progress_finish(true);
+    return true;
+}
+
+// Every snapshot and the video got frames; the sheet is written.
+static bool finish_outputs(const CaptureOptions &options, std::vector<Snapshot> &snapshots, const RunState &run)
+{
+    for (const Snapshot &snapshot : snapshots) {
+        if (!snapshot.done) {
+            capture_error("no frame at %.2f s: the demo ended at %.2f s", snapshot.time,
+                          (run.frames - 1) / options.fps);
+            return false;
+        }
+    }
+    if (!options.contact_sheet.empty() && !capture_sheet_write(options.contact_sheet))
+        return false;
+    if (options.output.empty())
+        return true;
+    if (run.video_frames == 0) {
+        capture_error("no frame between %.2f s and the end at %.2f s; no video written", options.from,
+                      (run.frames - 1) / options.fps);
+        return false;
+    }
+    return video_finish();
+}
+
+static bool start_demo(const CaptureOptions &options)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);   // ours remove the temporary files
+    if (chdir(options.data_dir.c_str()) != 0) {
+        capture_error("cannot use the data directory %s: %s", options.data_dir.c_str(), strerror(errno));
+        return false;
+    }
+    if (access("kivurel.mp3", R_OK) != 0) {
+        capture_error("no kivurel.mp3 in %s; build the data first (cmake --build <build> --target data) "
+                      "or give --data DIR", options.data_dir.c_str());
+        return false;
+    }
+    sound_use_offline_output(true);
+    display_force_software_gamma = true;
+    clock_virtual = true;
+    clock_virtual_ticks = 0;
+    if (demo_startup() != 0) {
+        capture_error("the demo could not start in %s", options.data_dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+static void report(const CaptureOptions &options, const RunState &run, double seconds)
+{
+    if (!options.output.empty())
+        fprintf(stderr, "kivurel_capture: wrote %s: %d frames at %dx%d, %g fps\n", options.output.c_str(),
+                run.video_frames, options.width, options.height, options.fps);
+    fprintf(stderr, "kivurel_capture: %d frames in %.1f s (%.1f frames per second)\n", run.frames, seconds,
+            run.frames / (seconds > 0.0 ? seconds : 1.0));
+}
+
+int main(int argc, char **argv)
+{
+    CaptureOptions options;
+    int status = capture_parse_options(argc, argv, &options);
+    if (status >= 0)
+        return status;
+    temp_handle_signals();
+    auto begin = std::chrono::steady_clock::now();
+    if (!start_demo(options))
+        return 1;
+    if (!options.output.empty() && !video_open(options, sound_mix_rate()))
+        return 1;
+    std::vector<Snapshot> snapshots = plan_snapshots(options);
+    RunState run = {0, 0};
+    bool ok = run_timeline(options, &snapshots, &run) && finish_outputs(options, snapshots, run);
+    if (!ok) {
+        video_abandon();
+        return 1;
+    }
+    demo_shutdown();
+    report(options, run, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    return 0;
+}

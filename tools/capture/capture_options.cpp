@@ -1,0 +1,205 @@
+// The command line of kivurel_capture.
+#include "capture.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const char *USAGE =
+    "Usage: kivurel_capture [OPTION]...\n"
+    "Renders the Kivurel demo offline, frame by frame, to an MP4 video and PNG stills.\n"
+    "Without --output, --stills or --contact-sheet it writes kivurel.mp4.\n"
+    "\n"
+    "  -o, --output FILE         write the video (H.264 + AAC in MP4) to FILE\n"
+    "      --fps N               frames per second (default 60)\n"
+    "      --size WxH            video size, even numbers (default 1280x800: each pixel\n"
+    "                            doubled); other shapes get black bars, e.g. 1920x1080\n"
+    "      --from T, --to T      only this stretch of the timeline, in seconds\n"
+    "                            (default: all of it, 0 to 192)\n"
+    "      --stills T1,T2,...    write the frames at these times (seconds) as PNG,\n"
+    "                            named still-TTT.TT.png (640x400 unless --size is given)\n"
+    "      --stills-dir DIR      where the stills go (default: the current directory)\n"
+    "      --contact-sheet FILE  write one frame of each scene in a labelled grid (PNG)\n"
+    "      --data DIR            the demo's data directory (kivurel.mp3 and GFX)\n"
+    "  -h, --help                show this help and exit\n"
+    "\n"
+    "Needs ffmpeg for the video. The same command writes the same bytes every run.\n";
+
+static int usage_error(const char *format, const char *detail)
+{
+    fprintf(stderr, "kivurel_capture: ");
+    fprintf(stderr, format, detail);
+    fprintf(stderr, "\nTry 'kivurel_capture --help' for more information.\n");
+    return 2;
+}
+
+static bool parse_seconds(const char *text, double *seconds)
+{
+    char *end;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0.0 || value > 3600.0)
+        return false;
+    *seconds = value;
+    return true;
+}
+
+static bool parse_size(const char *text, int *width, int *height)
+{
+    char tail;
+    if (sscanf(text, "%dx%d%c", width, height, &tail) != 2)
+        return false;
+    return *width >= 16 && *height >= 16 && *width <= 7680 && *height <= 4320 &&
+           *width % 2 == 0 && *height % 2 == 0;
+}
+
+static bool parse_stills(const char *text, std::vector<double> *stills)
+{
+    std::string list = text;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        double seconds;
+        if (!parse_seconds(list.substr(start, comma - start).c_str(), &seconds))
+            return false;
+        stills->push_back(seconds);
+        start = comma + 1;
+    }
+    return !stills->empty();
+}
+
+// The working directory changes to the data directory: every path the user
+// gave is made absolute first.
+static std::string absolute_path(const std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+static bool is_directory(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The build's data directory: beside the binary (<build>/tools/capture), or
+// where the build that made it put it.
+static std::string default_data_dir(void)
+{
+    char exe[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        exe[length] = '\0';
+        std::string dir = exe;
+        dir = dir.substr(0, dir.rfind('/')) + "/../../data";
+        if (is_directory(dir))
+            return dir;
+    }
+    return KIVUREL_DEFAULT_DATA_DIR;
+}
+
+static void set_defaults(CaptureOptions *options)
+{
+    options->fps = 60.0;
+    options->width = 1280;
+    options->height = 800;
+    options->size_given = false;
+    options->from = 0.0;
+    options->to = -1.0;
+    options->stills.clear();
+    options->stills_dir = ".";
+    options->contact_sheet.clear();
+    options->output.clear();
+    options->data_dir = default_data_dir();
+}
+
+enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_DATA };
+
+static const struct option LONG_OPTIONS[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"fps", required_argument, nullptr, OPT_FPS},
+    {"size", required_argument, nullptr, OPT_SIZE},
+    {"from", required_argument, nullptr, OPT_FROM},
+    {"to", required_argument, nullptr, OPT_TO},
+    {"stills", required_argument, nullptr, OPT_STILLS},
+    {"stills-dir", required_argument, nullptr, OPT_STILLS_DIR},
+    {"contact-sheet", required_argument, nullptr, OPT_SHEET},
+    {"data", required_argument, nullptr, OPT_DATA},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// One option's value into `options`. Returns -1, or the exit status.
+static int apply_option(int option, const char *value, CaptureOptions *options)
+{
+    char *end;
+    switch (option) {
+    case 'h': fputs(USAGE, stdout); return 0;
+    case 'o': options->output = value; return -1;
+    case OPT_FPS:
+        options->fps = strtod(value, &end);
+        if (end == value || *end != '\0' || !(options->fps >= 1.0 && options->fps <= 1000.0))
+            return usage_error("--fps needs a number from 1 to 1000, not '%s'", value);
+        return -1;
+    case OPT_SIZE:
+        if (!parse_size(value, &options->width, &options->height))
+            return usage_error("--size needs WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320, not '%s'", value);
+        options->size_given = true;
+        return -1;
+    case OPT_FROM:
+        if (!parse_seconds(value, &options->from))
+            return usage_error("--from needs a time in seconds, not '%s'", value);
+        return -1;
+    case OPT_TO:
+        if (!parse_seconds(value, &options->to))
+            return usage_error("--to needs a time in seconds, not '%s'", value);
+        return -1;
+    case OPT_STILLS:
+        if (!parse_stills(value, &options->stills))
+            return usage_error("--stills needs times in seconds separated by commas, not '%s'", value);
+        return -1;
+    case OPT_STILLS_DIR: options->stills_dir = value; return -1;
+    case OPT_SHEET: options->contact_sheet = value; return -1;
+    case OPT_DATA: options->data_dir = value; return -1;
+    default: return usage_error("%s", "unknown option or missing value");
+    }
+}
+
+int capture_parse_options(int argc, char **argv, CaptureOptions *options)
+{
+    set_defaults(options);
+    opterr = 0;   // our own message instead of getopt's
+    optind = 1;
+    int option;
+    while ((option = getopt_long(argc, argv, ":ho:", LONG_OPTIONS, nullptr)) != -1) {
+        if (option == ':')
+            return usage_error("option '%s' needs a value", argv[optind - 1]);
+        if (option == '?')
+            return usage_error("unknown option '%s'", argv[optind - 1]);
+        int status = apply_option(option, optarg, options);
+        if (status >= 0)
+            return status;
+    }
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    if (options->to >= 0.0 && options->to <= options->from)
+        return usage_error("%s", "--to must come after --from");
+    if (options->output.empty() && options->stills.empty() && options->contact_sheet.empty())
+        options->output = "kivurel.mp4";
+    options->output = absolute_path(options->output);
+    options->contact_sheet = absolute_path(options->contact_sheet);
+    options->stills_dir = absolute_path(options->stills_dir);
+    return -1;
+}
