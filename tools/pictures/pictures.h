@@ -1,0 +1,42 @@
+// The picture families. Each draw function fills a picture that the
+// catalogue has already sized and given its format and key.
+#pragma once
+#include "canvas.h"
+
+enum {
+    SEQUENCE_LENGTH = 53,       // wave and finale loops
+    GRASS_SEQUENCE_LENGTH = 13,
+};
+
+// fonts.cpp
+void draw_grid_font(Picture &pic);
+void draw_label_font(Picture &pic);
+// portraits.cpp: who = 0 dron, 1 tavi, 2 lumbo, 3 kelmot, 4 rustavin
+void draw_portrait(Picture &pic, int who);
+// mascots.cpp
+void draw_duck(Picture &pic);
+void draw_squirrel(Picture &pic);
+// tunnel.cpp: phase 0 or 1
+void draw_tunnel(Picture &pic, int phase);
+// waves.cpp, finale.cpp, grass.cpp: frame within the sequence
+void draw_wave_frame(Picture &pic, int frame);
+void draw_finale_frame(Picture &pic, int frame);
+void draw_grass_frame(Picture &pic, int frame);
+void draw_grass_sprite(Picture &pic);
+// backdrops.cpp
+void draw_wave_backdrop(Picture &pic);
+void draw_space(Picture &pic);
+void draw_fade_picture(Picture &pic);
+// titles.cpp
+void draw_opening_logo(Picture &pic);
+void draw_scroller_logo(Picture &pic);
+void draw_title_card(Picture &pic);
+void draw_bar_horizontal(Picture &pic);
+void draw_bar_vertical(Picture &pic);
+// credits.cpp
+void draw_credits_roll(Picture &pic);
+
+// contact_sheet.cpp: every picture of `gfx_dir` as a named thumbnail, and
+// mock frames of a few scenes composed from the real files.
+int contact_sheet_main(const char *gfx_dir, const char *out_path);
+int mock_scenes_main(const char *gfx_dir, const char *out_dir);

@@ -1,0 +1,206 @@
+// The group's logos, the title card and the credits roll's two bars.
+#include "lettering.h"
+#include "pictures.h"
+#include <cmath>
+
+static LetterStyle chrome_style(double size)
+{
+    LetterStyle s = {};
+    s.font = FONT_SANS_BOLD_OBLIQUE;
+    s.size = size;
+    s.top = color_rgb(200, 235, 255);
+    s.bottom = color_rgb(255, 170, 60);
+    s.outline = color_rgb(16, 8, 40);
+    s.outline_width = size * 0.07;
+    s.glow = color_rgb(255, 60, 200);
+    s.glow_width = size * 0.35;
+    s.chrome = true;
+    return s;
+}
+
+static void sparkle(cairo_t *cr, double x, double y, double r, Color c)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_move_to(cr, 0, -r);
+    cairo_curve_to(cr, r * 0.12, -r * 0.12, r * 0.12, -r * 0.12, r, 0);
+    cairo_curve_to(cr, r * 0.12, r * 0.12, r * 0.12, r * 0.12, 0, r);
+    cairo_curve_to(cr, -r * 0.12, r * 0.12, -r * 0.12, r * 0.12, -r, 0);
+    cairo_curve_to(cr, -r * 0.12, -r * 0.12, -r * 0.12, -r * 0.12, 0, -r);
+    set_color(cr, c);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// --- logo2.png: the opening logo on black ----------------------------------
+
+void draw_opening_logo(Picture &pic)
+{
+    std::fill(pic.px.begin(), pic.px.end(), 0xFF000000u);
+    cairo_t *cr = canvas_cairo(pic);
+    cairo_pattern_t *halo = cairo_pattern_create_radial(320, 120, 10, 320, 120, 300);
+    cairo_pattern_add_color_stop_rgba(halo, 0, 0.35, 0.1, 0.5, 0.8);
+    cairo_pattern_add_color_stop_rgba(halo, 1, 0, 0, 0, 0);
+    cairo_scale(cr, 1.0, 0.4);
+    cairo_translate(cr, 0, 180);
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_destroy(halo);
+    for (int i = 0; i < 2; i++) {  // two thin neon lines frame the name
+        double y = i == 0 ? 38 : 196;
+        cairo_pattern_t *line = cairo_pattern_create_linear(40, 0, 600, 0);
+        cairo_pattern_add_color_stop_rgba(line, 0, 0.2, 0.9, 1.0, 0);
+        cairo_pattern_add_color_stop_rgba(line, 0.5, 0.3, 0.95, 1.0, 1);
+        cairo_pattern_add_color_stop_rgba(line, 1, 0.2, 0.9, 1.0, 0);
+        cairo_set_source(cr, line);
+        cairo_rectangle(cr, 40, y, 560, 2);
+        cairo_fill(cr);
+        cairo_pattern_destroy(line);
+    }
+    lettering_draw(cr, "velmo", 320, 168, chrome_style(150));
+    LetterStyle tag = {};
+    tag.font = FONT_SANS_BOLD;
+    tag.size = 16;
+    tag.top = color_rgb(160, 240, 255);
+    tag.bottom = color_rgb(90, 170, 255);
+    lettering_draw(cr, "d  e  m  o  g  r  o  u  p", 320, 224, tag);
+    sparkle(cr, 520, 62, 14, color_rgb(255, 255, 255));
+    sparkle(cr, 150, 150, 9, color_rgb(255, 230, 200));
+    canvas_done(cr);
+}
+
+// --- logo.png: the scroller's top and bottom band --------------------------
+
+static void band_background(cairo_t *cr)
+{
+    cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 128);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.02, 0.02, 0.08);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.10, 0.05, 0.22);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.02, 0.02, 0.08);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1);
+    for (int x = -128; x < 640; x += 16) {  // fine diagonal hatching
+        cairo_move_to(cr, x, 128);
+        cairo_line_to(cr, x + 128, 0);
+    }
+    set_color(cr, color_rgb(120, 80, 200), 0.10f);
+    cairo_stroke(cr);
+    for (int i = 0; i < 2; i++) {  // neon rims on both edges: the band is drawn above and below the text
+        double y = i == 0 ? 3 : 123;
+        set_color(cr, color_rgb(255, 70, 200), 0.35f);
+        cairo_rectangle(cr, 0, y - 2, 640, 6);
+        cairo_fill(cr);
+        set_color(cr, color_rgb(255, 200, 245));
+        cairo_rectangle(cr, 0, y, 640, 2);
+        cairo_fill(cr);
+    }
+}
+
+void draw_scroller_logo(Picture &pic)
+{
+    cairo_t *cr = canvas_cairo(pic);
+    band_background(cr);
+    LetterStyle s = chrome_style(84);
+    s.glow_width = 18;
+    lettering_draw(cr, "velmo", 320, 94, s);
+    LetterStyle small = {};
+    small.font = FONT_SANS_BOLD;
+    small.size = 13;
+    small.top = color_rgb(150, 230, 255);
+    small.bottom = color_rgb(80, 150, 255);
+    lettering_draw(cr, "k i v u r e l", 95, 70, small);
+    lettering_draw(cr, "2 0 0 0 + 2 6", 545, 70, small);
+    sparkle(cr, 95, 42, 8, color_rgb(255, 240, 255));
+    sparkle(cr, 545, 42, 8, color_rgb(255, 240, 255));
+    canvas_done(cr);
+}
+
+// --- intro.png: the title card, keyed on black -----------------------------
+
+void draw_title_card(Picture &pic)
+{
+    cairo_t *cr = canvas_cairo(pic);
+    LetterStyle s = chrome_style(128);
+    s.font = FONT_SANS_BOLD;
+    s.top = color_rgb(255, 245, 210);
+    s.bottom = color_rgb(255, 120, 60);
+    s.glow = color_rgb(255, 110, 40);
+    lettering_draw(cr, "kivurel", 320, 225, s);
+    LetterStyle by = {};
+    by.font = FONT_SANS_BOLD;
+    by.size = 22;
+    by.top = color_rgb(200, 240, 255);
+    by.bottom = color_rgb(110, 170, 255);
+    by.outline = color_rgb(10, 10, 40);
+    by.outline_width = 3;
+    lettering_draw(cr, "a   v e l m o   p r o d u c t i o n", 320, 290, by);
+    set_color(cr, color_rgb(255, 170, 90));
+    cairo_rectangle(cr, 120, 120, 400, 2);
+    cairo_rectangle(cr, 120, 312, 400, 2);
+    cairo_fill(cr);
+    sparkle(cr, 120, 121, 10, color_rgb(255, 240, 200));
+    sparkle(cr, 520, 121, 10, color_rgb(255, 240, 200));
+    sparkle(cr, 120, 313, 10, color_rgb(255, 240, 200));
+    sparkle(cr, 520, 313, 10, color_rgb(255, 240, 200));
+    canvas_done(cr);
+}
+
+// --- palkki1.png, palkki2.png: glass bars framing the credits ---------------
+
+static void glass_panel(cairo_t *cr, double x, double y, double w, double h, bool horizontal)
+{
+    rounded_rect(cr, x, y, w, h, 14);
+    cairo_pattern_t *g = horizontal ? cairo_pattern_create_linear(0, y, 0, y + h)
+                                    : cairo_pattern_create_linear(x, 0, x + w, 0);
+    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.30, 0.22, 0.62);
+    cairo_pattern_add_color_stop_rgb(g, 0.12, 0.16, 0.10, 0.40);
+    cairo_pattern_add_color_stop_rgb(g, 0.55, 0.07, 0.05, 0.22);
+    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.12, 0.08, 0.32);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 3);
+    set_color(cr, color_rgb(90, 230, 255));
+    cairo_stroke(cr);
+    rounded_rect(cr, x + 5, y + 5, w - 10, h - 10, 10);
+    cairo_set_line_width(cr, 1);
+    set_color(cr, color_rgb(140, 110, 255), 0.6f);
+    cairo_stroke(cr);
+}
+
+void draw_bar_horizontal(Picture &pic)
+{
+    cairo_t *cr = canvas_cairo(pic);
+    glass_panel(cr, 2, 6, 636, 108, true);
+    set_color(cr, color_rgb(255, 255, 255), 0.10f);  // gloss across the upper half
+    rounded_rect(cr, 8, 10, 624, 22, 10);
+    cairo_fill(cr);
+    for (int i = 0; i < 24; i++) {  // a row of small lights along the foot
+        double x = 30 + i * 25;
+        set_color(cr, i % 3 == 0 ? color_rgb(255, 180, 80) : color_rgb(90, 230, 255), 0.9f);
+        cairo_arc(cr, x, 96, 3, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    canvas_done(cr);
+}
+
+void draw_bar_vertical(Picture &pic)
+{
+    cairo_t *cr = canvas_cairo(pic);
+    glass_panel(cr, 6, 2, 108, 396, false);
+    for (int i = 0; i < 15; i++) {  // a column of equaliser bars
+        double y = 30 + i * 24;
+        double level = 0.35 + 0.6 * (0.5 + 0.5 * std::sin(i * 1.7));
+        cairo_pattern_t *g = cairo_pattern_create_linear(22, 0, 98, 0);
+        cairo_pattern_add_color_stop_rgb(g, 0, 0.3, 0.9, 1.0);
+        cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.4, 0.8);
+        cairo_set_source(cr, g);
+        rounded_rect(cr, 22, y, 76 * level, 12, 4);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    }
+    canvas_done(cr);
+}
