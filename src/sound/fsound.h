@@ -13,8 +13,11 @@ typedef int (*FSOUND_READCALLBACK)(void *buffer, int size, void *handle);  // by
 typedef int (*FSOUND_SEEKCALLBACK)(void *handle, int pos, signed char mode);  // 0 on success
 typedef int (*FSOUND_TELLCALLBACK)(void *handle);          // position in bytes
 
-// Called once from the sound layer's own thread when a stream has played to
-// its end (text null), or at a sync point (text set).
+// Called once when a stream has played to its end, after its last sample has
+// left the mixer (text null); a sync point would set the text, but MP3
+// streams have none. With a device it runs on the stream's decoder thread
+// (never the audio callback, never the caller's thread); offline, inside
+// sound_render. It must not close its own stream.
 typedef signed char (*FSOUND_STREAMCALLBACK)(FSOUND_STREAM *stream, void *text, int length, void *userdata);
 
 enum {
@@ -27,40 +30,53 @@ enum {
     FSOUND_MPEGACCURATE = 0x20000,
 };
 
-// Opens audio output at `mixrate` Hz with up to `maxsoftwarechannels`
-// channels. Returns 1 on success, 0 when no output can be opened.
+// Opens audio output at `mixrate` Hz (4000 to 192000) with up to
+// `maxsoftwarechannels` channels (at most 256). Output is stereo signed
+// 16-bit through SDL's audio subsystem, which the layer starts itself.
+// Returns 1 on success, 0 when no output can be opened. A second call closes
+// the layer first.
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);
 
-// Shuts the layer down: stops output, releases every stream. Safe after
-// SDL_Quit has already closed SDL's audio.
+// Shuts the layer down: stops output, releases every stream still open and
+// joins their threads. Safe after SDL_Quit has already closed SDL's audio.
 void FSOUND_Close(void);
 
 void FSOUND_File_SetCallbacks(FSOUND_OPENCALLBACK open, FSOUND_CLOSECALLBACK close,
                               FSOUND_READCALLBACK read, FSOUND_SEEKCALLBACK seek,
                               FSOUND_TELLCALLBACK tell);
 
-// Milliseconds of decoded audio kept ahead of the output for streams opened
-// afterwards. Returns 1.
+// Milliseconds of decoded audio a stream's decoder thread keeps ahead of the
+// output, for streams opened afterwards (1000 at start; never less than
+// 4096 frames). Returns 1.
 signed char FSOUND_Stream_SetBufferSize(int ms);
 
 // Opens an MP3 stream: from memory when `mode` has FSOUND_LOADMEMORY
-// (`name_or_data` points at `length` bytes, which must stay valid until the
-// stream is closed), otherwise by name through the file callbacks.
-// Returns null when the data cannot be decoded.
+// (`name_or_data` points at a block of `length` bytes, which must stay valid
+// until the stream is closed; decoding starts `offset` bytes into it),
+// otherwise by name through the file callbacks (from byte `offset`, `length`
+// bytes long or, for 0, to the end). The other mode bits describe raw PCM
+// and do not apply to MP3: the file's own rate and channels are used.
+// Returns null when the first frames do not decode (not MP3, empty, cut
+// short) or before FSOUND_Init. The stream starts decoding at once.
 FSOUND_STREAM *FSOUND_Stream_Open(const char *name_or_data, unsigned int mode, int offset, int length);
 
 signed char FSOUND_Stream_SetEndCallback(FSOUND_STREAM *stream, FSOUND_STREAMCALLBACK callback, void *userdata);
 
-// Starts `stream` on `channel` (FSOUND_FREE: any free one). Returns the
-// channel number, or -1 on failure (a null stream, no free channel).
+// Starts `stream` on `channel` (FSOUND_FREE: the lowest free one; a given
+// channel is taken over from whatever played there). Returns the channel
+// number (0 or more), or -1 on failure: a null stream, no free channel, or a
+// stream already started (a stream plays once, from its start).
 int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM *stream, FSOUND_DSPUNIT *dsp, signed char startpaused);
 
 signed char FSOUND_SetPaused(int channel, signed char paused);
 
-// Writes the peak absolute sample of each output channel over the audio being
-// heard now (about the last 20 ms), 0 to 1 of full scale. Writes nothing for
-// a channel that does not exist. Returns 1, or 0 for no such channel.
+// Writes the peak absolute sample of the channel's left and right output over
+// the last 20 ms or so that left the mixer (the device buffer is about as
+// long), 0 to 1 of full scale (32768 is 1). A paused channel or one whose
+// stream has ended reads 0. Writes nothing for a channel that does not
+// exist. Returns 1, or 0 for no such channel.
 signed char FSOUND_GetCurrentLevels(int channel, float *left, float *right);
 
-// Stops and releases a stream. Returns 1, or 0 for a null stream.
+// Stops and releases a stream, joining its decoder thread. Returns 1, or 0
+// for a null or unknown stream.
 signed char FSOUND_Stream_Close(FSOUND_STREAM *stream);

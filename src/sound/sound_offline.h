@@ -8,7 +8,10 @@
 void sound_use_offline_output(bool offline);
 
 // Mixes `frames` stereo frames at the mixing rate into `out` (interleaved
-// left, right) and feeds the level meter, exactly as the device callback does.
+// left, right) and feeds the level meters, with the same mix function the
+// device callback runs. Decodes as needed first, and calls a stream's end
+// callback from here once its last sample has been mixed. Writes silence
+// when the layer is not initialised in offline mode.
 void sound_render(int16_t *out, int frames);
 
 // The mixing rate given to FSOUND_Init, in Hz (0 before it).
