@@ -165,7 +165,6 @@ TEST_F(SoundOffline, PlaysFilesAtTheMixRateWithTheirOwnLength)
             error += pow(out[i * 2] - want_left, 2) + pow(out[i * 2 + 1] - want_right, 2);
             power += want_left * want_left + want_right * want_right;
         }
-
         EXPECT_LT(sqrt(error / power), 0.005);   // within 0.5 % (-46 dB) of the tones
         EXPECT_EQ(FSOUND_Stream_Close(stream), 1);
     }
@@ -190,9 +189,9 @@ TEST_F(SoundOffline, LevelsFollowWhatIsHeard)
     EXPECT_EQ(FSOUND_SetPaused(channel, 0), 1);
     sound_render(out.data(), MIX_RATE / 2);
     FSOUND_GetCurrentLevels(channel, &left, &right);
-    EXPECT_GT(left, 0.95f);
+    EXPECT_GT(left, 0.99f);
     EXPECT_LE(left, 1.0f);
-    EXPECT_LT(right, 0.001f);
+    EXPECT_EQ(right, 0.0f);
     sound_render(out.data(), MIX_RATE);                       // past the end
     FSOUND_GetCurrentLevels(channel, &left, &right);
     EXPECT_EQ(left, 0.0f);
