@@ -296,6 +296,34 @@ TEST_F(SoundOffline, RefusesRandomBlocks)
     EXPECT_EQ(accepted, 0);
 }
 
+// Damaged MP3s (bytes changed here and there, cut anywhere) either give no
+// stream or play to an end that is reported once; nothing is read outside
+// the block (the sanitizer build watches that).
+TEST_F(SoundOffline, SurvivesDamagedFiles)
+{
+    std::vector<unsigned char> mp3 = make_mp3({440.0, 0.5, 660.0, 0.5}, 2, 44100, 22050);
+    std::mt19937 random(7);
+    int opened = 0;
+    for (int trial = 0; trial < 60; trial++) {
+        std::vector<unsigned char> damaged(mp3.begin(), mp3.begin() + 200 + random() % (mp3.size() - 200));
+        for (int flips = 0; flips < trial % 12; flips++)
+            damaged[random() % damaged.size()] = (unsigned char)random();
+        ends_seen = 0;
+        FSOUND_STREAM *stream = open_memory(damaged);
+        if (!stream)
+            continue;
+        opened++;
+        FSOUND_Stream_SetEndCallback(stream, count_end, nullptr);
+        ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+        int heard_at = 0;
+        render_to_end(1000, 0, &heard_at);
+        EXPECT_EQ(ends_seen, 1) << "trial " << trial;
+        EXPECT_LE(heard_at, MIX_RATE / 2 + 2000) << "trial " << trial;
+        FSOUND_Stream_Close(stream);
+    }
+    EXPECT_GT(opened, 10);   // most damage still leaves something to play
+}
+
 static int files_opened, files_closed, file_reads;
 
 static void *counting_open(const char *name)
