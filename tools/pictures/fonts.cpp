@@ -45,11 +45,11 @@ void draw_grid_font(Picture &pic)
 // The label font: glyphs for codes 33 to 126, laid out left to right, each
 // preceded by one marker pixel in row 0.
 enum {
-    LABEL_HEIGHT = 32,        // image rows: marker row + 31 picture rows
-    LABEL_BASELINE = 24,      // row of the baseline
-    LABEL_PAD = 2,            // pixels left of the pen for the outline
+    LABEL_HEIGHT = 28,        // image rows: marker row + 27 picture rows
+    LABEL_BASELINE = 21,      // row of the baseline
 };
-static const double label_size = 23.0;
+static const double label_size = 20.0;
+static const double label_pad = 1.5;  // pixels beside the ink for the outline
 static const uint32_t label_marker = 0xFFFF00FFu;  // magenta
 static const Color label_outline_color = {20 / 255.0f, 22 / 255.0f, 58 / 255.0f};
 
@@ -63,9 +63,9 @@ static LabelGlyph measure_label_glyph(cairo_t *cr, int code)
     char text[2] = {char(code), 0};
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text, &ext);
-    double pen = LABEL_PAD + (ext.x_bearing < 0 ? -ext.x_bearing : 0);
-    int width = int(std::ceil(ext.x_advance)) + 2;
-    int ink_right = int(std::ceil(pen + ext.x_bearing + ext.width)) + LABEL_PAD;
+    double pen = label_pad + (ext.x_bearing < 0 ? -ext.x_bearing : 0);
+    int width = int(std::ceil(ext.x_advance)) + 1;
+    int ink_right = int(std::ceil(pen + ext.x_bearing + ext.width + label_pad));
     if (ink_right > width)
         width = ink_right;
     return LabelGlyph{width, pen};
@@ -77,10 +77,10 @@ static void letter_label_glyph(cairo_t *cr, int code, double x)
     cairo_move_to(cr, x, LABEL_BASELINE);
     cairo_text_path(cr, text);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 3.2);
+    cairo_set_line_width(cr, 3.0);
     set_color(cr, label_outline_color);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t *ink = cairo_pattern_create_linear(0, 6, 0, LABEL_BASELINE);
+    cairo_pattern_t *ink = cairo_pattern_create_linear(0, 5, 0, LABEL_BASELINE);
     cairo_pattern_add_color_stop_rgb(ink, 0.0, 1.0, 1.0, 1.0);
     cairo_pattern_add_color_stop_rgb(ink, 0.55, 0.78, 0.92, 1.0);
     cairo_pattern_add_color_stop_rgb(ink, 1.0, 0.45, 0.70, 1.0);

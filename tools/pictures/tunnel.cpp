@@ -8,7 +8,7 @@ enum { TUNNEL_SAMPLES = 2 };  // supersampling per axis
 
 static const float tunnel_cx = 320.0f, tunnel_cy = 188.0f;
 static const float tiles_around = 16.0f;  // tiles per turn
-static const float depth_scale = 3200.0f;  // depth = scale / radius, in tile rows per 100 px
+static const float depth_scale = 900.0f;  // tile rows = scale / radius in pixels
 
 static Color tile_color(float u, float v, uint32_t seed)
 {
@@ -21,7 +21,7 @@ static Color tile_color(float u, float v, uint32_t seed)
     Color c = color_scale(a, 0.75f + 0.5f * grain);
     float bevel = smoothstep(0.04f, 0.16f, edge);
     c = color_mix(color_rgb(120, 90, 210), c, bevel);  // lit bevel
-    float neon = 1.0f - smoothstep(0.0f, 0.05f, edge);
+    float neon = 1.0f - smoothstep(0.0f, 0.035f, edge);
     return color_add(c, color_scale(color_rgb(60, 230, 255), neon));
 }
 
@@ -30,13 +30,13 @@ static Color tunnel_sample(float x, float y, int phase)
     float dx = x - tunnel_cx, dy = (y - tunnel_cy) * 1.15f;
     float r = std::sqrt(dx * dx + dy * dy) + 0.001f;
     float angle = std::atan2(dy, dx);
-    float u = angle / float(2 * M_PI) * tiles_around + phase * 0.5f;
-    float v = depth_scale / r / 100.0f * 4.0f + phase * 0.5f;
+    float u = angle / float(2 * M_PI) * tiles_around;
+    float v = depth_scale / r + phase * 0.5f;
     Color c = tile_color(u, v, 77);
     float light = clampf(r / 260.0f, 0.0f, 1.0f);
     light = 0.15f + 0.85f * std::pow(light, 0.8f);
     c = color_scale(c, light);
-    float core = std::exp(-r / 34.0f);  // warm light at the far end
+    float core = std::exp(-r / (34.0f + 6.0f * phase));  // warm light at the far end, pulsing
     c = color_add(c, color_scale(color_rgb(255, 190, 120), core * 1.2f));
     return c;
 }

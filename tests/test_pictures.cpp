@@ -1,0 +1,215 @@
+// The generated picture set: every file of the catalogue is there, has its
+// size, a pixel format that fits its colour key and no alpha channel; the
+// fonts are laid out where their loaders look; the generator is
+// deterministic.
+#include "scenes/scroller.h"
+#include "test_support.h"
+#include "text/grid_font.h"
+#include "text/marker_font.h"
+#include <SDL_image.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+
+namespace {
+
+struct Expected {
+    std::string name;
+    int w, h;
+    int key;  // -1: opaque
+    int inside_x, inside_y;  // a pixel that must show (keyed pictures)
+    bool fully_shown = false;  // keyed, but drawn without any transparent pixel
+};
+
+std::vector<Expected> catalogue(void)
+{
+    std::vector<Expected> list = {
+        {"64font.png", 512, 32, 0, 16 + 4, 4},      // ink of "A"
+        {"god.png", 640, 400, -1, 0, 0},
+        {"ein.png", 640, 400, -1, 0, 0},
+        {"dron.png", 475, 400, 128, 237, 160},
+        {"tavi.png", 475, 400, 0, 237, 160},
+        {"lumbo.png", 475, 400, 0, 237, 160},
+        {"kelmot.png", 475, 400, 0, 237, 160},
+        {"rustav.png", 475, 400, 129, 237, 160},
+        {"intro.png", 640, 400, 0, 320, 200},
+        {"logo.png", 640, 128, -1, 0, 0},
+        {"logo2.png", 640, 240, -1, 0, 0},
+        {"palkki1.png", 640, 120, 0, 320, 60},
+        {"palkki2.png", 120, 400, 0, 60, 200},
+        {"pwnz.png", 640, 400, -1, 0, 0},
+        {"tun1.png", 640, 400, 0, 320, 200, true},
+        {"tun2.png", 640, 400, 0, 320, 200, true},
+        {"ankkuli.png", 300, 250, 0, 150, 170},
+        {"orava.png", 300, 250, 0, 180, 180},
+        {"ruohis.png", 243, 400, 133, 121, 399},
+        {"credit.png", 640, 1000, 0, -1, -1},
+    };
+    const char *stems[] = {"kei", "moi", "ruo"};
+    const int counts[] = {53, 53, 13};
+    for (int s = 0; s < 3; s++)
+        for (int i = 0; i < counts[s]; i++)
+            list.push_back({stems[s] + std::to_string(i) + ".png", 640, 400, -1, 0, 0});
+    return list;
+}
+
+std::string gfx(const std::string &name) { return test_data_dir() + "/GFX/" + name; }
+
+SDL_Surface *load(const std::string &name)
+{
+    SDL_Surface *s = IMG_Load(gfx(name).c_str());
+    EXPECT_NE(s, nullptr) << name << ": " << IMG_GetError();
+    return s;
+}
+
+// Counts pixels equal to `raw` and the number of distinct values.
+void census(SDL_Surface *s, uint32_t raw, long *equal, size_t *distinct)
+{
+    std::set<uint32_t> values;
+    *equal = 0;
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++) {
+            uint32_t p = test_pixel(s, x, y);
+            *equal += p == raw;
+            if (values.size() < 4096)
+                values.insert(p);
+        }
+    *distinct = values.size();
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Pictures, EveryCatalogueFileLoadsWithItsSizeAndAFittingFormat)
+{
+    for (const Expected &e : catalogue()) {
+        SCOPED_TRACE(e.name);
+        SDL_Surface *s = load(e.name);
+        if (!s)
+            continue;
+        EXPECT_EQ(s->w, e.w);
+        EXPECT_EQ(s->h, e.h);
+        EXPECT_EQ(s->format->Amask, 0u) << "an alpha channel would make SDL blend by it";
+        long keyed = 0;
+        size_t distinct = 0;
+        census(s, e.key < 0 ? 0 : uint32_t(e.key), &keyed, &distinct);
+        EXPECT_GE(distinct, 8u) << "a picture, not a flat fill";
+        if (e.key > 0) {
+            EXPECT_EQ(s->format->BitsPerPixel, 8) << "a key above 0 is a palette index";
+        }
+        if (e.fully_shown) {
+            EXPECT_EQ(keyed, 0) << "no pixel may fall through the key";
+        } else if (e.key >= 0) {
+            EXPECT_GT(keyed, 0) << "the key marks the transparent area";
+            EXPECT_LT(keyed, long(s->w) * s->h) << "something must show";
+            EXPECT_EQ(test_pixel(s, 0, 0), uint32_t(e.key)) << "the top-left corner is background";
+            if (e.inside_x >= 0) {
+                EXPECT_NE(test_pixel(s, e.inside_x, e.inside_y), uint32_t(e.key)) << "the subject shows";
+            }
+        }
+        if (e.key == 0 && s->format->BitsPerPixel == 8) {
+            SDL_Color c = s->format->palette->colors[0];
+            EXPECT_EQ(c.r + c.g + c.b, 0) << "index 0 is the black of the transparent area";
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(Pictures, WaveBackdropIsTrueColourForTheWorkCanvases)
+{
+    SDL_Surface *s = load("god.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->format->BitsPerPixel, 24);
+    SDL_FreeSurface(s);
+}
+
+TEST(Pictures, WaveFramesDrawOnBlackInsideTheWindowCut)
+{
+    for (int i = 0; i < 53; i++) {
+        SDL_Surface *s = load("kei" + std::to_string(i) + ".png");
+        ASSERT_NE(s, nullptr);
+        int black = 0, lit = 0;
+        for (int y = 115; y < 285; y += 2)
+            for (int x = 220; x < 420; x += 2) {
+                uint8_t r, g, b;
+                SDL_GetRGB(test_pixel(s, x, y), s->format, &r, &g, &b);
+                (r | g | b) ? lit++ : black++;
+            }
+        EXPECT_GT(lit, 1000) << "frame " << i;
+        EXPECT_GT(black, 1000) << "frame " << i;
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(Pictures, GridFontHasInkInEveryCellTheTextsUseAndNoneInTheSpace)
+{
+    SDL_Surface *sheet = load("64font.png");
+    ASSERT_NE(sheet, nullptr);
+    std::string used = "GORVEX SUXXX";
+    for (int k = 0; k < SCROLL_LINE_COUNT; k++)
+        used += scroll_texts[k];
+    std::set<unsigned char> codes;
+    for (unsigned char c : used)
+        codes.insert(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (unsigned char code : codes) {
+        int column, row;
+        ASSERT_TRUE(grid_cell(code, &column, &row)) << "no cell for " << code;
+        int ink = 0;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                ink += test_pixel(sheet, column * 16 + x, row * 16 + y) != 0;
+        if (code == ' ') {
+            EXPECT_EQ(ink, 0);
+        } else {
+            EXPECT_GT(ink, 8) << "character '" << code << "'";
+        }
+    }
+    SDL_FreeSurface(sheet);
+}
+
+TEST(Pictures, LabelFontHasOneGlyphPerPrintableCodeAndFitsTheBar)
+{
+    MarkerFont *font = font_load(gfx("parafont.png").c_str());
+    ASSERT_NE(font, nullptr);
+    for (int code = 33; code <= 126; code++)
+        EXPECT_GT(font->glyphs[code].w, 2) << "code " << code;
+    EXPECT_EQ(font->glyphs[127].w, 0) << "exactly 94 runs";
+    EXPECT_GT(font->glyphs[32].w, 3) << "the space takes the width of '!'";
+    EXPECT_GE(font_height(font), 24);
+    EXPECT_LE(font_height(font), 40);
+    // The longest label, printed at x 28, ends before the vertical bar at 490.
+    EXPECT_LT(28 + font_text_width(font, "composing & organizing: kelmot"), 490);
+    // The bottom-left pixel (the transparent colour) is the background of the glyph area.
+    uint32_t key = test_pixel(font->surface, 0, font->height - 1);
+    EXPECT_EQ(test_pixel(font->surface, font->surface->w - 1, font->height - 1), key);
+    font_free(font);
+}
+
+TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
+{
+    const char *tools = getenv("KIVUREL_TOOLS_DIR");
+    char *here = realpath(tools ? tools : "../tools", nullptr);  // the run changes directory
+    ASSERT_NE(here, nullptr);
+    std::string generator = std::string(here) + "/pictures/kivurel_pictures";
+    free(here);
+    std::string dir = test_temp_dir("pictures_again");
+    const std::vector<std::string> names = {"64font.png", "parafont.png", "ruohis.png", "kei7.png", "god.png"};
+    std::string list;
+    for (const std::string &n : names)
+        list += (list.empty() ? "" : ",") + n;
+    RunResult run = test_run({generator, "--only", list, dir}, dir, {}, 120);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string &n : names) {
+        std::string again = file_bytes(dir + "/" + n);
+        EXPECT_FALSE(again.empty()) << n;
+        EXPECT_TRUE(again == file_bytes(gfx(n))) << n << " differs from the build's copy";
+    }
+}
