@@ -64,6 +64,20 @@ static void park_stars(void)
         s = Star{0.0f, 100000.0f, 1000.0f};
 }
 
+// Frees a fixture and empties its handle.
+static void drop(SDL_Surface *&handle)
+{
+    SDL_FreeSurface(handle);
+    handle = nullptr;
+}
+
+// A fresh black screen in place of the last one.
+static void fresh_screen(void)
+{
+    drop(screen);
+    test_screen();
+}
+
 static void run_frame(void (*step)(void), float time, float delta)
 {
     demo_time = time;
@@ -75,7 +89,7 @@ class EarlyScenes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_screen();
+        fresh_screen();
         opening_logo = test_surface(640, 240, 16, LOGO_BODY);
         SDL_Rect top_row = {0, 0, 640, 1};
         SDL_FillRect(opening_logo, &top_row, LOGO_TOP);
@@ -100,6 +114,16 @@ protected:
         scroll_char_offset = 0.0f;
         sway_phase = 0.0;
     }
+    void TearDown() override
+    {
+        SDL_Surface **handles[] = {&screen, &opening_logo, &wave_backdrop, &wave_canvas,
+                                   &starfield_backdrop, &light_sprite, &grid_font_image,
+                                   &scroller_logo};
+        for (SDL_Surface **handle : handles)
+            drop(*handle);
+        for (SDL_Surface *&frame : wave_frames)
+            drop(frame);
+    }
 };
 
 // ---- Opening logo slide ----
@@ -121,7 +145,7 @@ TEST_F(EarlyScenes, LogoSlidesClampsAndTruncatesTowardZero)
         {65636.0f, 1500.0f, 0.0f, 65636.0f}, // far below: must not wrap to row 100
     };
     for (const Case &c : cases) {
-        test_screen();
+        fresh_screen();
         logo_y = c.start;
         run_frame(opening_logo_step, c.time, c.delta);
         EXPECT_EQ(logo_y, c.expected) << "from " << c.start << " at t " << c.time;
@@ -196,8 +220,8 @@ TEST_F(EarlyScenes, WaveWindowsCutTheCanvasAndBlendOverTheBackdrop)
 TEST_F(EarlyScenes, WaveWindowsWithoutFramesDrawTheBackdrop)
 {
     for (SDL_Surface *&frame : wave_frames)
-        frame = nullptr;
-    wave_canvas = nullptr;
+        drop(frame);
+    drop(wave_canvas);
     run_frame(wave_windows_step, 5000.0f, 1.0f);
     EXPECT_EQ(test_pixel(screen, 10, 150), WAVE_BACKDROP);
 }
@@ -296,7 +320,7 @@ TEST_F(EarlyScenes, StarsOnTheEdgeStayOthersAreDrawnOnceMoreAndReseeded)
         {1000.0f, 490.0f, 420, -1, false},
     };
     for (const Case &c : cases) {
-        test_screen();
+        fresh_screen();
         park_stars();
         stars[9] = Star{c.x, c.y, 10.0f};
         run_frame(starfield_step, 7000.0f, 0.0f);
@@ -341,7 +365,7 @@ TEST_F(EarlyScenes, ProjectionsBeyond32BitsAreOffScreenAndDrawNothing)
         {30000.0f, 30000.0f, 1e-45f},  // the quotient is infinite
     };
     for (const Case &c : cases) {
-        test_screen();
+        fresh_screen();
         park_stars();
         srand(5);
         int r1 = draw(), r2 = draw();
@@ -363,7 +387,7 @@ TEST_F(EarlyScenes, ProjectionsBeyond32BitsAreOffScreenAndDrawNothing)
 
 TEST_F(EarlyScenes, StarfieldWithoutLightSpriteDrawsTheBackdropOnly)
 {
-    light_sprite = nullptr;
+    drop(light_sprite);
     run_frame(starfield_step, 6000.0f, 5.0f);
     EXPECT_EQ(test_pixel(screen, 320, 50), STAR_BACKDROP);
     EXPECT_EQ(stars[299].z, 999.0f);
@@ -462,7 +486,7 @@ TEST_F(EarlyScenes, ScrollerAdvancesOneCharacterAtMost)
         {15.5f, 0.5f, 0.0f, 51.0f},   // 16.1: the excess is dropped
     };
     for (const Case &c : cases) {
-        test_screen();
+        fresh_screen();
         scroll_pixel_offset = c.pixel_start;
         scroll_char_offset = 50.0f;
         run_frame(scroller_step, 9000.0f, c.delta);
@@ -473,7 +497,7 @@ TEST_F(EarlyScenes, ScrollerAdvancesOneCharacterAtMost)
     // between columns 2 and 3.
     scroll_pixel_offset = 15.0f;
     scroll_char_offset = 50.0f;
-    test_screen();
+    fresh_screen();
     run_frame(scroller_step, 9000.0f, 0.5f);
     EXPECT_EQ(test_pixel(screen, 2, LINE_SAMPLE_ROWS[0]), glyph_colour('V'));
     EXPECT_EQ(test_pixel(screen, 3, LINE_SAMPLE_ROWS[0]), glyph_colour('E'));
@@ -492,7 +516,7 @@ TEST_F(EarlyScenes, SharedCounterResetsAt238)
     const std::string held = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?.,";
     memcpy(scroll_window, held.c_str(), 40);
     scroll_char_offset = 238.0f;
-    test_screen();
+    fresh_screen();
     run_frame(scroller_step, 9000.0f, 1.0f);
     EXPECT_EQ(scroll_char_offset, 0.0f);
     expect_line(0, 1, held);
@@ -512,7 +536,7 @@ TEST_F(EarlyScenes, SwayPhaseDropsToZeroAt360)
 
 TEST_F(EarlyScenes, ScrollerWithoutLogoDrawsTheLines)
 {
-    scroller_logo = nullptr;
+    drop(scroller_logo);
     scroll_char_offset = 60.0f;
     run_frame(scroller_step, 9000.0f, 1.0f);
     expect_line(0, 1, std::string(scroll_texts[0] + 60, 40));
