@@ -35,7 +35,8 @@ static int usage_error(const char *format, const char *detail)
 {
     fprintf(stderr, "kivurel_capture: ");
     fprintf(stderr, format, detail);
-    fprintf(stderr, "\nTry 'kivurel_capture --help' for more information.\n");
+    fprintf(stderr, "\nUsage: kivurel_capture [OPTION]...\n"
+                    "Try 'kivurel_capture --help' for more information.\n");
     return 2;
 }
 
