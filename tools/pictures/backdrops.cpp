@@ -45,6 +45,7 @@ static Color grid_floor(float x, float y)
     float line_w = 0.02f + 0.02f * depth;
     float line = std::max(1.0f - smoothstep(0.0f, line_w, gx), 1.0f - smoothstep(0.0f, line_w * 2, gz));
     float fade = std::exp(-depth * 0.12f);
+    line *= smoothstep(14.0f, 5.0f, depth);  // far lines melt into the haze instead of shimmering
     Color base = color_mix(color_rgb(10, 4, 30), color_rgb(40, 10, 60), fade);
     return color_add(base, color_scale(color_rgb(255, 70, 220), line * (0.25f + 0.75f * fade)));
 }
@@ -56,7 +57,11 @@ void draw_wave_backdrop(Picture &pic)
         for (int x = 0; x < pic.w; x++) {
             Color c;
             if (y >= 250) {
-                c = grid_floor(float(x), float(y));
+                c = {0, 0, 0};
+                for (int k = 0; k < 4; k++)  // supersampled: the grid lines get thin far away
+                    c = color_add(c, grid_floor(x + 0.25f + 0.5f * (k & 1), y + 0.25f + 0.5f * (k >> 1)));
+                c = color_scale(c, 0.25f);
+                c = color_mix(c, color_rgb(150, 50, 140), 0.6f * std::exp(-(y - 250) / 14.0f));
             } else {
                 c = dusk_sun(float(x), float(y), dusk_sky(float(y)));
                 if (y > mountains(float(x)))
@@ -80,12 +85,14 @@ void draw_space(Picture &pic)
 {
     for (int y = 0; y < pic.h; y++) {
         for (int x = 0; x < pic.w; x++) {
-            float n = fbm2(x / 160.0f, y / 160.0f, 5, 21);
-            float m = fbm2(x / 70.0f + 9, y / 70.0f, 4, 37);
+            float wx = fbm2(x / 200.0f, y / 200.0f, 3, 5) * 3.0f, wy = fbm2(x / 200.0f + 7, y / 200.0f, 3, 6) * 3.0f;
+            float n = fbm2(x / 150.0f + wx, y / 150.0f + wy, 5, 21);  // warped: wisps, not blobs
+            float m = fbm2(x / 60.0f + wy, y / 60.0f + wx, 4, 37);
             float cloud = smoothstep(0.45f, 0.85f, n) * (0.6f + 0.6f * m);
             Color c = color_mix(color_rgb(2, 3, 14), color_rgb(8, 6, 30), y / 400.0f);
-            c = color_add(c, color_scale(color_rgb(70, 30, 110), cloud * 0.55f));
-            c = color_add(c, color_scale(color_rgb(20, 70, 110), smoothstep(0.55f, 0.9f, m) * cloud * 0.6f));
+            c = color_add(c, color_scale(color_rgb(90, 30, 120), cloud * 0.6f));
+            c = color_add(c, color_scale(color_rgb(20, 90, 130), smoothstep(0.5f, 0.85f, m) * cloud * 0.7f));
+            c = color_add(c, color_scale(color_rgb(150, 60, 80), smoothstep(0.7f, 0.95f, n) * 0.3f));
             float dx = x - 320.0f, dy = y + 50.0f;  // the lights' source above the top edge
             float r = std::sqrt(dx * dx + dy * dy);
             c = color_add(c, color_scale(color_rgb(255, 170, 90), 0.35f * std::exp(-r / 140.0f)));

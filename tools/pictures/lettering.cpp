@@ -72,12 +72,11 @@ static cairo_pattern_t *letter_fill(const LetterStyle &s, double y)
     double top = y - s.size * 0.74, bottom = y;
     cairo_pattern_t *p = cairo_pattern_create_linear(0, top, 0, bottom);
     cairo_pattern_add_color_stop_rgb(p, 0.0, s.top.r, s.top.g, s.top.b);
-    if (s.chrome) {
-        Color mid_hi = color_mix(s.top, s.bottom, 0.15f);
-        cairo_pattern_add_color_stop_rgb(p, 0.5, mid_hi.r * 0.55, mid_hi.g * 0.55, mid_hi.b * 0.7);
-        cairo_pattern_add_color_stop_rgb(p, 0.53, 0.12, 0.06, 0.18);
-        cairo_pattern_add_color_stop_rgb(p, 0.58, s.bottom.r, s.bottom.g, s.bottom.b);
-        cairo_pattern_add_color_stop_rgb(p, 1.0, 1.0, 0.97, 0.88);
+    if (s.chrome) {  // sky above a dark horizon line, warm ground below
+        cairo_pattern_add_color_stop_rgb(p, 0.5, 0.28, 0.42, 0.85);
+        cairo_pattern_add_color_stop_rgb(p, 0.53, 0.10, 0.05, 0.20);
+        cairo_pattern_add_color_stop_rgb(p, 0.58, s.bottom.r * 0.8, s.bottom.g * 0.6, s.bottom.b * 0.5);
+        cairo_pattern_add_color_stop_rgb(p, 1.0, 1.0, 0.97, 0.85);
     } else {
         cairo_pattern_add_color_stop_rgb(p, 1.0, s.bottom.r, s.bottom.g, s.bottom.b);
     }
@@ -92,9 +91,9 @@ void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const Le
     cairo_new_path(cr);
     lettering_path_centered(cr, text, cx, y);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (int i = 6; i >= 1 && s.glow_width > 0; i--) {
-        cairo_set_line_width(cr, s.outline_width + s.glow_width * i / 6.0);
-        set_color(cr, s.glow, 0.10f);
+    for (int i = 20; i >= 1 && s.glow_width > 0; i--) {
+        cairo_set_line_width(cr, s.outline_width + s.glow_width * i / 20.0);
+        set_color(cr, s.glow, 0.035f);
         cairo_stroke_preserve(cr);
     }
     if (s.outline_width > 0) {

@@ -106,14 +106,12 @@ static void squirrel_tail(cairo_t *cr)
     cairo_close_path(cr);
     figure_fill_shaded(cr, color_rgb(220, 110, 40), 80, 110, 110);
     figure_outline(cr, 5);
-    cairo_set_line_width(cr, 2.5);  // fur strokes
-    for (int i = 0; i < 9; i++) {
-        double a = 2.2 + i * 0.33;
-        double x = 82 + 52 * std::cos(a), y = 120 + 66 * std::sin(a);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + 14 * std::cos(a + 0.6), y + 14 * std::sin(a + 0.6));
-    }
-    set_color(cr, color_rgb(255, 190, 110));
+    cairo_move_to(cr, 140, 192);  // a lighter inner curl
+    cairo_curve_to(cr, 70, 200, 40, 150, 52, 104);
+    cairo_curve_to(cr, 62, 64, 110, 40, 134, 58);
+    cairo_set_line_width(cr, 9);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    set_color(cr, color_rgb(255, 170, 90), 0.8f);
     cairo_stroke(cr);
 }
 

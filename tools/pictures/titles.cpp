@@ -8,7 +8,7 @@ static LetterStyle chrome_style(double size)
     LetterStyle s = {};
     s.font = FONT_SANS_BOLD_OBLIQUE;
     s.size = size;
-    s.top = color_rgb(200, 235, 255);
+    s.top = color_rgb(235, 248, 255);
     s.bottom = color_rgb(255, 170, 60);
     s.outline = color_rgb(16, 8, 40);
     s.outline_width = size * 0.07;
@@ -112,7 +112,7 @@ void draw_scroller_logo(Picture &pic)
     small.top = color_rgb(150, 230, 255);
     small.bottom = color_rgb(80, 150, 255);
     lettering_draw(cr, "k i v u r e l", 95, 70, small);
-    lettering_draw(cr, "2 0 0 0 + 2 6", 545, 70, small);
+    lettering_draw(cr, "d e m o g r o u p", 545, 70, small);
     sparkle(cr, 95, 42, 8, color_rgb(255, 240, 255));
     sparkle(cr, 545, 42, 8, color_rgb(255, 240, 255));
     canvas_done(cr);
@@ -122,6 +122,8 @@ void draw_scroller_logo(Picture &pic)
 
 void draw_title_card(Picture &pic)
 {
+    pic.matte = 0;        // shown on the black screen: soft edges flatten onto black
+    pic.opaque_from = 8;
     cairo_t *cr = canvas_cairo(pic);
     LetterStyle s = chrome_style(128);
     s.font = FONT_SANS_BOLD;

@@ -65,7 +65,8 @@ static Color shade_hit(Vec3 p, Vec3 dir, Spin s, float loop)
     float hl = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z) + 1e-9f;
     float spec = std::pow(std::max(0.0f, -(n.x * h.x + n.y * h.y + n.z * h.z) / hl), 40.0f);
     float rim = std::pow(1.0f - std::fabs(n.x * dir.x + n.y * dir.y + n.z * dir.z), 3.0f);
-    Color c = color_scale(base, 0.42f + 0.75f * diffuse);
+    base = color_mix(base, color_rgb(255, 255, 255), 0.15f);
+    Color c = color_scale(base, 0.6f + 0.7f * diffuse);
     c = color_add(c, color_scale(color_rgb(255, 255, 255), spec * 0.9f + rim * 0.35f));
     return c;
 }
@@ -73,7 +74,7 @@ static Color shade_hit(Vec3 p, Vec3 dir, Spin s, float loop)
 // Ray-marches one pixel; false when the ray misses.
 static bool march(float px, float py, Spin s, float loop, Color &out)
 {
-    Vec3 eye = {0, 0, -3.4f};
+    Vec3 eye = {0, 0, -2.7f};
     Vec3 dir = {(px - (WAVE_X + WAVE_W / 2.0f)) / 80.0f, (py - (WAVE_Y + WAVE_H / 2.0f)) / 80.0f, 1.6f};
     float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     dir = Vec3{dir.x / len, dir.y / len, dir.z / len};
