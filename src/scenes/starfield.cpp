@@ -71,9 +71,9 @@ void reset_star(Star *star, int depth)
 }
 
 // The low 16 bits of a 32-bit coordinate, as SDL_Rect's signed field.
-static Sint16 low_16_bits(int value)
+static Sint16 low_16_bits(uint32_t value)
 {
-    int low = (int)((uint32_t)value & 0xFFFFu);
+    int low = (int)(value & 0xFFFFu);
     return (Sint16)(low >= 0x8000 ? low - 0x10000 : low);
 }
 
@@ -83,8 +83,8 @@ int blit_centered(SDL_Surface *dst, SDL_Surface *sprite, int x, int y)
         return -1;
     // Unsigned arithmetic: wraps instead of overflowing for x near INT_MIN.
     SDL_Rect rect;
-    rect.x = low_16_bits((int)((uint32_t)x - (uint32_t)(sprite->w / 2)));
-    rect.y = low_16_bits((int)((uint32_t)y - (uint32_t)(sprite->h / 2)));
+    rect.x = low_16_bits((uint32_t)x - (uint32_t)(sprite->w / 2));
+    rect.y = low_16_bits((uint32_t)y - (uint32_t)(sprite->h / 2));
     rect.w = (Uint16)sprite->w;
     rect.h = (Uint16)sprite->h;
     return SDL_UpperBlit(sprite, nullptr, dst, &rect);
