@@ -1,6 +1,7 @@
 // kivurel_music: synthesizes the demo's track and writes it as an MP3.
 //   kivurel_music <out.mp3>          render and encode
-//   kivurel_music --check <in.mp3>   report the beat flash the track drives
+//   kivurel_music --check <in.mp3> [levels.txt]
+//                                    report the beat flash the track drives
 #include "music_check.h"
 #include "music_encode.h"
 #include "music_mix.h"
@@ -16,9 +17,10 @@ static double seconds_since(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return music_check_file(argv[2]) ? 0 : 1;
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--check") == 0)
+        return music_check_file(argv[2], argc == 4 ? argv[3] : nullptr) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: kivurel_music <out.mp3>\n       kivurel_music --check <in.mp3>\n");
+        std::fprintf(stderr, "usage: kivurel_music <out.mp3>\n       kivurel_music --check <in.mp3> [levels.txt]\n");
         return 2;
     }
     auto start = std::chrono::steady_clock::now();

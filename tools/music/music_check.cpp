@@ -163,7 +163,18 @@ static bool report_sections(const std::vector<float> &level)
     return ok;
 }
 
-bool music_check_file(const char *path)
+static void write_levels(const char *path, const std::vector<float> &level)
+{
+    FILE *file = std::fopen(path, "w");
+    if (!file) {
+        std::fprintf(stderr, "kivurel_music: cannot write %s\n", path);
+        return;
+    }
+    for (size_t f = 0; f < level.size(); f++) std::fprintf(file, "%.2f %.4f\n", frame_end(f), level[f]);
+    std::fclose(file);
+}
+
+bool music_check_file(const char *path, const char *levels_path)
 {
     std::vector<char> data;
     if (!read_file(path, data)) {
@@ -176,6 +187,7 @@ bool music_check_file(const char *path)
         std::fprintf(stderr, "kivurel_music: %s does not decode\n", path);
         return false;
     }
+    if (levels_path) write_levels(levels_path, level);
     std::printf("%s: %.3f s, peak %.4f of full scale, %ld samples at full scale\n", path, dec.seconds,
                 dec.peak, dec.clipped);
     bool ok = report_sections(level) && dec.seconds >= 189.0 && dec.seconds <= 191.0 && dec.clipped == 0;

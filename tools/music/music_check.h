@@ -7,4 +7,6 @@
 // the accents light the screen, under 10% of the frames between them do, no
 // frame of the drumless stretches does, a length of 189 to 191 s, no sample
 // at full scale.
-bool music_check_file(const char *path);
+// With `levels_path`, also writes the mean level of every frame there, one
+// "seconds level" line each, for plotting.
+bool music_check_file(const char *path, const char *levels_path);

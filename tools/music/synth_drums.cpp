@@ -12,8 +12,11 @@ static void make_mono(SynthSound &out, double seconds)
     out.right.assign(n, 0.0f);
 }
 
-// Pitch falling fast from a click to a low body; a quick transient over a
-// longer tail, so the peak lasts only a few milliseconds.
+// Pitch falling fast from a click to a low body. The attack holds full level
+// for `kick_hold` seconds, then drops to a body at half level: a short, clear
+// peak for the beat flash over a long, soft tail.
+const double kick_hold = 0.018;  // seconds
+
 static void drum_kick(SynthSound &out, SynthRng &rng)
 {
     make_mono(out, 0.45);
@@ -24,7 +27,7 @@ static void drum_kick(SynthSound &out, SynthRng &rng)
     for (size_t i = 0; i < out.left.size(); i++) {
         double t = i / synth_rate;
         double hz = 47.0 + 125.0 * std::exp(-t / 0.028) + 400.0 * std::exp(-t / 0.0025);
-        double amp = 0.52 * std::exp(-t / 0.007) + 0.48 * std::exp(-t / 0.22);
+        double amp = t < kick_hold ? 1.0 : 0.52 * std::exp(-(t - kick_hold) / 0.006) + 0.48 * std::exp(-t / 0.22);
         double fade = std::min(1.0, (0.45 - t) / 0.05);
         float noise = synth_svf_step(click, synth_noise(rng)).low * (float)std::exp(-t / 0.003);
         float x = (float)(std::tanh(0.8 * synth_sine(body, hz) * amp) * fade) + 0.25f * noise;
