@@ -495,14 +495,28 @@ static void hair_spiky(cairo_t *cr)
 
 static void hair_swept(cairo_t *cr)
 {
-    cairo_move_to(cr, head_x - head_rx - 10, head_y + 30);
-    cairo_curve_to(cr, head_x - head_rx - 30, head_y - 80, head_x - 40, head_y - head_ry - 40, head_x + 40,
-                   head_y - head_ry - 24);
-    cairo_curve_to(cr, head_x + head_rx + 30, head_y - head_ry, head_x + head_rx + 20, head_y - 20,
-                   head_x + head_rx + 8, head_y + 20);
-    cairo_curve_to(cr, head_x + head_rx - 10, head_y - 30, head_x + 40, head_y - 50, head_x - 20, head_y - 62);
-    cairo_curve_to(cr, head_x - 50, head_y - 40, head_x - 70, head_y - 20, head_x - head_rx - 10, head_y + 30);
+    cairo_move_to(cr, head_x - head_rx - 8, head_y + 14);  // outer edge over the crown
+    cairo_curve_to(cr, head_x - head_rx - 26, head_y - 90, head_x - 50, head_y - head_ry - 36, head_x + 20,
+                   head_y - head_ry - 30);
+    cairo_curve_to(cr, head_x + head_rx + 20, head_y - head_ry - 20, head_x + head_rx + 22, head_y - 30,
+                   head_x + head_rx + 8, head_y + 14);
+    cairo_curve_to(cr, head_x + head_rx - 6, head_y - 20, head_x + 50, head_y - 44, head_x + 10, head_y - 44);
+    cairo_curve_to(cr, head_x - 10, head_y - 40, head_x - 40, head_y - 36, head_x - 62, head_y - 20);  // fringe tip
+    cairo_curve_to(cr, head_x - 56, head_y - 44, head_x - 60, head_y - 56, head_x - 70, head_y - 60);
+    cairo_curve_to(cr, head_x - 80, head_y - 40, head_x - head_rx, head_y - 20, head_x - head_rx - 8, head_y + 14);
     cairo_close_path(cr);
+}
+
+static void swept_strands(cairo_t *cr)
+{
+    cairo_set_line_width(cr, 2.5);
+    for (int i = 0; i < 4; i++) {
+        cairo_move_to(cr, head_x + 60 - i * 8, head_y - 90 + i * 6);
+        cairo_curve_to(cr, head_x + 20 - i * 10, head_y - 80 + i * 8, head_x - 20 - i * 8, head_y - 70 + i * 8,
+                       head_x - 40 - i * 6, head_y - 48 + i * 4);
+    }
+    set_color(cr, color_rgb(190, 140, 60), 0.8f);
+    cairo_stroke(cr);
 }
 
 static void hair_parted(cairo_t *cr)
@@ -553,6 +567,8 @@ static void hair(cairo_t *cr, const Person &p, bool front)
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     fill_shaded(cr, p.hair, head_x, head_y - 60, 120);
     outline(cr, 4);
+    if (p.hair_style == HAIR_SWEPT && front)
+        swept_strands(cr);
 }
 
 static void headphones(cairo_t *cr)
@@ -621,6 +637,7 @@ void draw_portrait(Picture &pic, int who)
     if (p.glasses)
         glasses(cr);
     if (p.cap) {
+        hair(cr, p, true);  // shows at the temples below the cap
         cap(cr);
     } else {
         hair(cr, p, true);
