@@ -131,6 +131,28 @@ TEST(Pictures, WaveBackdropIsTrueColourForTheWorkCanvases)
     SDL_FreeSurface(s);
 }
 
+// The grass tuft is stamped onto a work canvas whose key is black: a black
+// blade pixel would turn into a hole there.
+TEST(Pictures, GrassTuftShowsNoBlackThroughItsKey)
+{
+    SDL_Surface *s = load("ruohis.png");
+    ASSERT_NE(s, nullptr);
+    long shown = 0, black = 0;
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++) {
+            uint32_t p = test_pixel(s, x, y);
+            if (p == 133)
+                continue;
+            uint8_t r, g, b;
+            SDL_GetRGB(p, s->format, &r, &g, &b);
+            shown++;
+            black += (r | g | b) == 0;
+        }
+    EXPECT_GT(shown, 10000);
+    EXPECT_EQ(black, 0);
+    SDL_FreeSurface(s);
+}
+
 TEST(Pictures, WaveFramesDrawOnBlackInsideTheWindowCut)
 {
     for (int i = 0; i < 53; i++) {

@@ -140,11 +140,11 @@ void draw_title_card(Picture &pic)
     by.outline_width = 3;
     lettering_draw(cr, "a   v e l m o   p r o d u c t i o n", 320, 290, by);
     set_color(cr, color_rgb(255, 170, 90));
-    cairo_rectangle(cr, 120, 120, 400, 2);
+    cairo_rectangle(cr, 120, 96, 400, 2);
     cairo_rectangle(cr, 120, 312, 400, 2);
     cairo_fill(cr);
-    sparkle(cr, 120, 121, 10, color_rgb(255, 240, 200));
-    sparkle(cr, 520, 121, 10, color_rgb(255, 240, 200));
+    sparkle(cr, 120, 97, 10, color_rgb(255, 240, 200));
+    sparkle(cr, 520, 97, 10, color_rgb(255, 240, 200));
     sparkle(cr, 120, 313, 10, color_rgb(255, 240, 200));
     sparkle(cr, 520, 313, 10, color_rgb(255, 240, 200));
     canvas_done(cr);
