@@ -27,6 +27,7 @@ int main(int argc, char **argv)
     std::printf("kivurel_music: synthesizing %.1f s of music\n", score_length_seconds());
     SynthSound track;
     music_mix_render(track);
+    std::printf("  synthesized in %.1f s\n", seconds_since(start));
     if (!music_encode_mp3(track, argv[1])) return 1;
     std::printf("kivurel_music: wrote %s in %.1f s\n", argv[1], seconds_since(start));
     return 0;

@@ -43,7 +43,7 @@ bool music_encode_mp3(const SynthSound &track, const char *path)
     lame_set_num_channels(lame, 2);
     lame_set_mode(lame, JOINT_STEREO);
     lame_set_brate(lame, 192);
-    lame_set_quality(lame, 2);
+    lame_set_quality(lame, 3);
     bool ok = lame_init_params(lame) >= 0 && encode_to(lame, track, file);
     lame_close(lame);
     ok = std::fclose(file) == 0 && ok;

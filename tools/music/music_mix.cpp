@@ -101,10 +101,15 @@ static void render_notes(const std::vector<ScoreNote> &notes, size_t length, Mix
     MixWork work{&notes, drums, &done};
     std::thread helper(render_share, work, 1, 2, &second);
     std::thread own(render_share, work, 0, 2, &out);
+    int shown = -1;
     while (done.load() < (int)notes.size()) {
-        std::printf("\r  notes: %3d%%", (int)(100.0 * done.load() / notes.size()));
-        std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int percent = (int)(100.0 * done.load() / notes.size());
+        if (percent / 10 != shown / 10) {
+            std::printf("\r  notes: %3d%%", percent);
+            std::fflush(stdout);
+            shown = percent;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     own.join();
     helper.join();
@@ -145,16 +150,6 @@ static float limit_bed(SynthSound &bed, const SynthSound &kicks)
     return synth_limit(bed, room, 0.005, 0.12);
 }
 
-static void fade_out(SynthSound &mix, double seconds)
-{
-    size_t n = mix.left.size(), span = (size_t)(seconds * synth_rate);
-    for (size_t i = 0; i < span && i < n; i++) {
-        float g = (float)i / span;
-        mix.left[n - 1 - i] *= g;
-        mix.right[n - 1 - i] *= g;
-    }
-}
-
 void music_mix_render(SynthSound &out)
 {
     std::vector<ScoreNote> notes = score_notes();
@@ -187,7 +182,7 @@ void music_mix_render(SynthSound &out)
         out.right[i] += kicks.right[i];
     }
     float master_gain = synth_limit(out, {0.95f}, 0.0015, 0.05);
-    fade_out(out, 0.4);
+    synth_fade_end(out, 0.4);
     std::printf("  deepest limiting: bed %.1f dB, master %.1f dB\n", 20.0 * std::log10(bed_gain),
                 20.0 * std::log10(master_gain));
 }

@@ -11,7 +11,6 @@ const std::vector<ScoreSection> score_sections = {
     // 0 s, black screen: a chord swells out of nothing.
     {"black", 10, {
         {VOICE_PAD, 0.5f, 10, 0, 0, "Am"},
-        {VOICE_BASS, 0.35f, 10, 0, 0, "A1"},
         {VOICE_RISER, 0.25f, 4, 6, 0, "C4"},
     }},
     // 5 s, the logo slides in: bells state the theme over a soft heartbeat.
@@ -31,7 +30,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.....x.X.....o."},
         {VOICE_SNARE, 0.8f, S16, 0, 68, "....X..o....X.o."},
         {VOICE_SNARE, 0.8f, S16, 68, 0, "x.x.xxXX"},
-        {VOICE_HAT, 0.5f, S16, 0, 0, "xoxoxoxoxoxoxoxo"},
+        {VOICE_HAT, 0.35f, S16, 0, 0, "xoxoxoxoxoxoxoxo"},
         {VOICE_OPEN_HAT, 0.45f, S16, 0, 0, "..............x."},
         {VOICE_BASS, 1.0f, S16, 0, 0,
          "A1 . . A2 - A1 . . A1 . . A2 - A1 G2 - | F1 . . F2 - F1 . . F1 . . F2 - F1 E2 - | "
@@ -61,7 +60,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.......X.x....."},
         {VOICE_CLAP, 0.7f, S16, 0, 36, "....X.......X..."},
         {VOICE_SNARE, 0.7f, S16, 36, 0, "xxxxxxXX"},
-        {VOICE_HAT, 0.45f, S16, 0, 0, "x.x.x.x.x.x.x.x."},
+        {VOICE_HAT, 0.35f, S16, 0, 0, "x.x.x.x.x.x.x.x."},
         {VOICE_OPEN_HAT, 0.3f, S16, 0, 0, "..x...x...x...x."},
         {VOICE_BASS, 0.9f, S8, 0, 0,
          "A1 A1 A2 A1 A1 A1 A2 A1 | G1 G1 G2 G1 G1 G1 G2 G1 | F1 F1 F2 F1 F1 F1 F2 F1 | E1 E1 E2 E1 E1 E1 E2 E1"},
@@ -89,7 +88,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_CRASH, 0.8f, 40, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
-        {VOICE_HAT, 0.45f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
+        {VOICE_HAT, 0.35f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
         {VOICE_OPEN_HAT, 0.45f, S16, 0, 0, "..x...x...x...x."},
         {VOICE_BASS, 0.9f, S16, 0, 0,
          "- A1 A2 A1 - A1 A2 A1 - A1 A2 A1 - A1 A2 A1 | - F1 F2 F1 - F1 F2 F1 - F1 F2 F1 - F1 F2 F1 | "
@@ -105,7 +104,7 @@ const std::vector<ScoreSection> score_sections = {
     {"mascots", 20, {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
-        {VOICE_HAT, 0.45f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
+        {VOICE_HAT, 0.35f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
         {VOICE_OPEN_HAT, 0.45f, S16, 0, 0, "..x...x...x...x."},
         {VOICE_BASS, 0.9f, S16, 0, 0,
          "- D2 D3 D2 - D2 D3 D2 - D2 D3 D2 - D2 D3 D2 | - F1 F2 F1 - F1 F2 F1 - F1 F2 F1 - F1 F2 F1 | "
@@ -155,7 +154,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.....x.X.......|X.....x.X.....o."},
         {VOICE_SNARE, 0.8f, S16, 0, 40, "....X.......X..."},
         {VOICE_SNARE, 0.8f, S16, 40, 0, "x.xxxxXX"},
-        {VOICE_HAT, 0.45f, S16, 0, 0, "x.x.x.x.x.x.x.x."},
+        {VOICE_HAT, 0.35f, S16, 0, 0, "x.x.x.x.x.x.x.x."},
         {VOICE_OPEN_HAT, 0.4f, S16, 0, 0, "..x...x...x...x."},
         {VOICE_BASS, 0.9f, S8, 0, 0,
          "A1 . A2 A1 . A1 A2 G1 | F1 . F2 F1 . F1 F2 E1 | C2 . C3 C2 . C2 C3 B1 | G1 . G2 G1 . G1 G2 E1"},

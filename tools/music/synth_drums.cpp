@@ -13,21 +13,21 @@ static void make_mono(SynthSound &out, double seconds)
 }
 
 // Pitch falling fast from a click to a low body. The attack holds full level
-// for `kick_hold` seconds, then drops to a body at half level: a short, clear
+// for `kick_hold` seconds, then drops to a body at 40%: a short, clear
 // peak for the beat flash over a long, soft tail.
 const double kick_hold = 0.018;  // seconds
 
 static void drum_kick(SynthSound &out, SynthRng &rng)
 {
     make_mono(out, 0.45);
-    SynthOsc body{0.25};
+    SynthOsc body{0.0};
     SynthSvf click{};
     synth_svf_tune(click, 3000.0, 0.7);
     float peak = 0.0f;
     for (size_t i = 0; i < out.left.size(); i++) {
         double t = i / synth_rate;
         double hz = 47.0 + 125.0 * std::exp(-t / 0.028) + 400.0 * std::exp(-t / 0.0025);
-        double amp = t < kick_hold ? 1.0 : 0.52 * std::exp(-(t - kick_hold) / 0.006) + 0.48 * std::exp(-t / 0.22);
+        double amp = t < kick_hold ? 1.0 : 0.6 * std::exp(-(t - kick_hold) / 0.006) + 0.4 * std::exp(-t / 0.18);
         double fade = std::min(1.0, (0.45 - t) / 0.05);
         float noise = synth_svf_step(click, synth_noise(rng)).low * (float)std::exp(-t / 0.003);
         float x = (float)(std::tanh(0.8 * synth_sine(body, hz) * amp) * fade) + 0.25f * noise;
@@ -117,8 +117,9 @@ void synth_drum_render(ScoreVoice voice, unsigned seed, SynthSound &out)
     case VOICE_CLAP: drum_clap(out, rng); break;
     case VOICE_HAT: drum_metal(out, rng, 0.12, 0.025, 7500.0); break;
     case VOICE_OPEN_HAT: drum_metal(out, rng, 0.5, 0.16, 7000.0); break;
-    case VOICE_CRASH: drum_metal(out, rng, 3.0, 0.9, 4500.0); break;
+    case VOICE_CRASH: drum_metal(out, rng, 5.0, 0.9, 4500.0); break;
     case VOICE_CHIP_NOISE: drum_chip_noise(out, rng); break;
     default: make_mono(out, 0.0); break;
     }
+    synth_fade_end(out, 0.02);
 }

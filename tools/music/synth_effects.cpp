@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <thread>
 
 void synth_echo(const SynthSound &in, double delay_s, float feedback, SynthSound &out)
 {
@@ -75,8 +77,9 @@ void synth_reverb(const SynthSound &in, float room, float damp, SynthSound &out)
 {
     std::vector<float> mono(in.left.size());
     for (size_t i = 0; i < mono.size(); i++) mono[i] = in.left[i] + in.right[i];
-    reverb_side(mono, 0, room, damp, out.left);
+    std::thread left(reverb_side, std::cref(mono), 0, room, damp, std::ref(out.left));
     reverb_side(mono, 23, room, damp, out.right);
+    left.join();
 }
 
 // Sliding maximum with a monotonic queue, as in the limiter below.

@@ -14,3 +14,6 @@ void synth_voice_render(const ScoreNote &note, unsigned seed, SynthSound &out);
 
 // Drum one-shots, made once; velocity and placement are the mixer's job.
 void synth_drum_render(ScoreVoice voice, unsigned seed, SynthSound &out);
+
+// Fades the last `seconds` of `sound` to silence.
+void synth_fade_end(SynthSound &sound, double seconds);

@@ -3,11 +3,14 @@
 #include "synth_filter.h"
 #include "synth_osc.h"
 #include "synth_voice.h"
+#include <algorithm>
 #include <cmath>
 
-static size_t alloc_sound(SynthSound &out, double gate_s, double tail_s)
+// Room for the gate and a release tail of seven time constants (under
+// -60 dB), so no note is cut off with a click.
+static size_t alloc_sound(SynthSound &out, double gate_s, double release_s)
 {
-    size_t n = (size_t)((gate_s + tail_s) * synth_rate);
+    size_t n = (size_t)((gate_s + 7.0 * release_s + 0.003) * synth_rate);
     out.left.assign(n, 0.0f);
     out.right.assign(n, 0.0f);
     return (size_t)(gate_s * synth_rate);
@@ -33,7 +36,7 @@ static void add_pan(SynthSound &out, size_t i, float x, float pan)
 
 static void voice_bass(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length, 0.08);
+    size_t gate = alloc_sound(out, note.length, 0.03);
     double hz = synth_note_hz(note.notes[0]);
     SynthOsc a{synth_noise(rng) * 0.5 + 0.5}, b{0.0}, sub{0.0};
     SynthSvf lp{};
@@ -50,7 +53,7 @@ static void voice_bass(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 
 static void voice_chip_bass(const ScoreNote &note, SynthRng &, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length * 0.9, 0.02);
+    size_t gate = alloc_sound(out, note.length * 0.9, 0.01);
     double hz = synth_note_hz(note.notes[0]);
     SynthOsc osc{0.0};
     SynthSvf lp{};
@@ -64,7 +67,7 @@ static void voice_chip_bass(const ScoreNote &note, SynthRng &, SynthSound &out)
 
 static void voice_lead(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length, 0.25);
+    size_t gate = alloc_sound(out, note.length, 0.12);
     double hz = synth_note_hz(note.notes[0]);
     SynthOsc a{synth_noise(rng) * 0.5 + 0.5}, b{synth_noise(rng) * 0.5 + 0.5}, c{0.0};
     SynthSvf lp{};
@@ -84,7 +87,7 @@ static void voice_lead(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 
 static void voice_chip_lead(const ScoreNote &note, SynthRng &, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length * 0.92, 0.05);
+    size_t gate = alloc_sound(out, note.length * 0.92, 0.02);
     double hz = synth_note_hz(note.notes[0]);
     SynthOsc osc{0.0};
     SynthSvf lp{};
@@ -103,7 +106,7 @@ static void voice_chip_lead(const ScoreNote &note, SynthRng &, SynthSound &out)
 // faster than the tone, gives a struck, glassy bell.
 static void voice_bell(const ScoreNote &note, SynthRng &, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length, 1.2);
+    size_t gate = alloc_sound(out, note.length, 0.6);
     double hz = synth_note_hz(note.notes[0]);
     double phase_c = 0.0, phase_m = 0.0;
     SynthEnv amp = synth_env(0.002f, 1.4f, 0.0f, 0.6f);
@@ -123,7 +126,7 @@ static void voice_bell(const ScoreNote &note, SynthRng &, SynthSound &out)
 
 static void voice_pluck(const ScoreNote &note, SynthRng &, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length, 0.3);
+    size_t gate = alloc_sound(out, note.length, 0.1);
     double hz = synth_note_hz(note.notes[0]);
     SynthOsc a{0.0}, b{0.3};
     SynthSvf lp{};
@@ -140,7 +143,7 @@ static void voice_pluck(const ScoreNote &note, SynthRng &, SynthSound &out)
 // Noise through a band-pass that climbs four octaves over the note.
 static void voice_riser(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length, 0.05);
+    size_t gate = alloc_sound(out, note.length, 0.005);
     SynthSvf bl{}, br{};
     for (size_t i = 0; i < out.left.size(); i++) {
         double x = std::fmin(1.0, (double)i / gate);
@@ -148,7 +151,7 @@ static void voice_riser(const ScoreNote &note, SynthRng &rng, SynthSound &out)
             synth_svf_tune(bl, 400.0 * std::pow(2.0, 4.5 * x), 2.5);
             synth_svf_tune(br, 410.0 * std::pow(2.0, 4.5 * x), 2.5);
         }
-        float e = i < gate ? (float)(x * x) : (float)std::exp(-(double)(i - gate) / 200.0);
+        float e = i < gate ? (float)(x * x) : (float)std::exp(-(double)(i - gate) / (0.005 * synth_rate));
         out.left[i] = 0.5f * e * synth_svf_step(bl, synth_noise(rng)).band * note.velocity;
         out.right[i] = 0.5f * e * synth_svf_step(br, synth_noise(rng)).band * note.velocity;
     }
@@ -158,7 +161,7 @@ static void voice_riser(const ScoreNote &note, SynthRng &rng, SynthSound &out)
 // across the stereo field; `stab` makes it short and bright.
 static void voice_saw_chord(const ScoreNote &note, SynthRng &rng, SynthSound &out, bool stab)
 {
-    size_t gate = alloc_sound(out, note.length, stab ? 0.2 : 1.4);
+    size_t gate = alloc_sound(out, note.length, stab ? 0.1 : 1.0);
     float level = note.velocity / std::sqrt((float)note.note_count) * (stab ? 0.3f : 0.2f);
     for (int k = 0; k < note.note_count; k++) {
         double hz = synth_note_hz(note.notes[k]);
@@ -188,7 +191,7 @@ static void voice_saw_chord(const ScoreNote &note, SynthRng &rng, SynthSound &ou
 // old way of playing a chord with a single channel.
 static void voice_chip_arp(const ScoreNote &note, SynthRng &, SynthSound &out)
 {
-    size_t gate = alloc_sound(out, note.length * 0.95, 0.03);
+    size_t gate = alloc_sound(out, note.length * 0.95, 0.01);
     const size_t tick = (size_t)(synth_rate / 50.0);
     SynthOsc osc{0.0};
     SynthSvf lp{};
@@ -198,6 +201,16 @@ static void voice_chip_arp(const ScoreNote &note, SynthRng &, SynthSound &out)
         int tone = note.notes[(i / tick) % note.note_count] + 12;
         float x = synth_svf_step(lp, synth_pulse(osc, synth_note_hz(tone), 0.25)).low;
         add_pan(out, i, 0.16f * x * synth_env_step(amp, i < gate) * note.velocity, -0.3f);
+    }
+}
+
+void synth_fade_end(SynthSound &sound, double seconds)
+{
+    size_t n = sound.left.size(), span = std::min(n, (size_t)(seconds * synth_rate));
+    for (size_t i = 0; i < span; i++) {
+        float g = (float)i / (float)span;
+        sound.left[n - 1 - i] *= g;
+        sound.right[n - 1 - i] *= g;
     }
 }
 
@@ -215,6 +228,7 @@ void synth_voice_render(const ScoreNote &note, unsigned seed, SynthSound &out)
     case VOICE_PAD: voice_saw_chord(note, rng, out, false); break;
     case VOICE_STAB: voice_saw_chord(note, rng, out, true); break;
     case VOICE_CHIP_ARP: voice_chip_arp(note, rng, out); break;
-    default: synth_drum_render(note.voice, seed, out); break;
+    default: synth_drum_render(note.voice, seed, out); return;
     }
+    synth_fade_end(out, 0.003);
 }
