@@ -173,6 +173,7 @@ void music_mix_render(SynthSound &out)
         out.left[i] = (out.left[i] + wet.left[i]) * music_bed_gain;
         out.right[i] = (out.right[i] + wet.right[i]) * music_bed_gain;
     }
+    synth_highpass(out, 25.0);
     SynthSound kicks;
     sound_alloc(kicks, length);
     render_kicks(notes, kicks);

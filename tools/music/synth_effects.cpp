@@ -82,6 +82,24 @@ void synth_reverb(const SynthSound &in, float room, float damp, SynthSound &out)
     left.join();
 }
 
+static void highpass_side(std::vector<float> &x, float coef)
+{
+    float last_in = 0.0f, last_out = 0.0f;
+    for (float &v : x) {
+        float out = coef * (last_out + v - last_in);
+        last_in = v;
+        last_out = out;
+        v = out;
+    }
+}
+
+void synth_highpass(SynthSound &sound, double hz)
+{
+    float coef = (float)(1.0 / (1.0 + 6.283185307179586 * hz / synth_rate));
+    highpass_side(sound.left, coef);
+    highpass_side(sound.right, coef);
+}
+
 // Sliding maximum with a monotonic queue, as in the limiter below.
 std::vector<float> synth_peak_envelope(const SynthSound &sound, double radius_s)
 {

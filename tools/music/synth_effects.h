@@ -11,6 +11,9 @@ void synth_echo(const SynthSound &in, double delay_s, float feedback, SynthSound
 // sides slightly apart. Adds the reverberation of `in` into `out`.
 void synth_reverb(const SynthSound &in, float room, float damp, SynthSound &out);
 
+// One-pole high-pass at `hz`: takes out DC and rumble below the music.
+void synth_highpass(SynthSound &sound, double hz);
+
 // The highest absolute sample within `radius_s` on either side of each
 // sample, over both channels: the envelope of a signal, held across cycles.
 std::vector<float> synth_peak_envelope(const SynthSound &sound, double radius_s);

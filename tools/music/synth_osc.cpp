@@ -50,7 +50,7 @@ float synth_pulse(SynthOsc &osc, double hz, double width)
     t2 -= std::floor(t2);
     double up = 2.0 * t - 1.0 - polyblep(t, dt);
     double shifted = 2.0 * t2 - 1.0 - polyblep(t2, dt);
-    return (float)(up - shifted + 1.0 - 2.0 * width) ;
+    return (float)(up - shifted);  // 2w - 2 for the first `width` of the cycle, 2w after: no DC
 }
 
 // Harmonics fall with the square of their number, so the corners alias far
