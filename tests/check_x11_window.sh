@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts the real demo in a real X window (under Xvfb) for a few seconds:
-# it must open its window with its caption, keep running, and end with
-# status 0 on SIGTERM. Leaves a screenshot for anyone who wants to look.
+# it must open its window with its caption, show the opening logo, keep
+# running, and end with status 0 on SIGTERM. Leaves the screenshot for
+# anyone who wants to look.
 set -uo pipefail
 
 data_dir="${KIVUREL_DATA_DIR:?}"
@@ -12,7 +13,7 @@ run_in_x() {
   cd "$data_dir" || exit 2
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$binary" > "$TMPDIR_X/out" 2>&1 &
   local pid=$!
-  sleep 6
+  sleep 9  # the opening logo rests on screen from about 7 s to 13 s
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "the demo ended early:"; cat "$TMPDIR_X/out"; exit 1
   fi
@@ -27,13 +28,21 @@ run_in_x() {
   if ! grep -q "Kivurel by velmo" "$TMPDIR_X/windows"; then
     echo "no window with the demo's caption:"; cat "$TMPDIR_X/windows"; exit 1
   fi
-  echo "the demo ran in a real X window and ended with status 0"
+  local brightest
+  brightest=$(ffmpeg -hide_banner -nostdin -i "$shot" -vf signalstats,metadata=print -f null - 2>&1 |
+              sed -n 's/.*lavfi.signalstats.YMAX=\([0-9]*\).*/\1/p' | head -1)
+  if [ "${brightest:-0}" -lt 100 ]; then
+    echo "the window showed no picture (brightest luma ${brightest:-none})"; exit 1
+  fi
+  echo "the demo ran in a real X window, showed its logo and ended with status 0"
 }
 
+if [ "${1:-}" = "--inside-x" ]; then
+  run_in_x
+  exit $?
+fi
 export TMPDIR_X="$(mktemp -d)"
-export -f run_in_x
-export data_dir binary shot
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c run_in_x
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --inside-x
 status=$?
 rm -rf "$TMPDIR_X"
 exit $status
