@@ -77,7 +77,9 @@ static void render_share(MixWork work, int share, int shares, MixBuses *buses)
         const ScoreNote &note = (*work.notes)[i];
         size_t at = (size_t)std::lround(note.start * synth_rate);
         MixSends send = mix_sends(note.voice);
-        if (score_is_drum(note.voice)) {
+        if (note.voice == VOICE_KICK) {
+            // mixed apart, see render_kicks
+        } else if (score_is_drum(note.voice)) {
             add_note(work.drums[note.voice], note.velocity, send, at, *buses);
         } else {
             synth_voice_render(note, 0x9e3779b9u * (unsigned)(i + 1), sound);
@@ -143,11 +145,11 @@ static void render_kicks(const std::vector<ScoreNote> &notes, SynthSound &kicks)
 
 // The bed may fill what the kicks leave of the ceiling: the sum stays under
 // it except in the few milliseconds of each kick's attack.
-static float limit_bed(SynthSound &bed, const SynthSound &kicks)
+static void limit_bed(SynthSound &bed, const SynthSound &kicks)
 {
     std::vector<float> room = synth_peak_envelope(kicks, 0.012);
     for (float &r : room) r = std::max(0.06f, music_bed_ceiling - r);
-    return synth_limit(bed, room, 0.005, 0.12);
+    synth_limit(bed, room, 0.005, 0.12);
 }
 
 void music_mix_render(SynthSound &out)
@@ -177,13 +179,12 @@ void music_mix_render(SynthSound &out)
     SynthSound kicks;
     sound_alloc(kicks, length);
     render_kicks(notes, kicks);
-    float bed_gain = limit_bed(out, kicks);
+    limit_bed(out, kicks);
     for (size_t i = 0; i < length; i++) {
         out.left[i] += kicks.left[i];
         out.right[i] += kicks.right[i];
     }
-    float master_gain = synth_limit(out, {0.95f}, 0.0015, 0.05);
+    float master_gain = synth_limit(out, {music_master_ceiling}, 0.0015, 0.05);
     synth_fade_end(out, 0.4);
-    std::printf("  deepest limiting: bed %.1f dB, master %.1f dB\n", 20.0 * std::log10(bed_gain),
-                20.0 * std::log10(master_gain));
+    std::printf("  master limiter: at most %.1f dB off a peak\n", -20.0 * std::log10(master_gain));
 }

@@ -7,7 +7,9 @@
 void music_mix_render(SynthSound &out);
 
 // The level a kick accent ('X' at full level) reaches in the master.
-const float music_kick_peak = 0.93f;
+const float music_kick_peak = 0.95f;
+// No sample of the master goes above this, leaving room for the MP3's ripple.
+const float music_master_ceiling = 0.96f;
 // Gain of the sum of the instruments before its limiter.
 const float music_bed_gain = 0.45f;
 // Ceiling of everything under the kicks: below the flash threshold.
