@@ -26,9 +26,11 @@ const std::vector<ScoreSection> score_sections = {
     }},
     // 15 s, the credits roll: a groove, the theme on the lead from bar 9.
     {"credits", 70, {
-        {VOICE_CRASH, 0.7f, 70, 0, 0, "X"},
+        {VOICE_CRASH, 0.7f, 32, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.....x.X.....o."},
-        {VOICE_SNARE, 0.8f, S16, 0, 68, "....X..o....X.o."},
+        {VOICE_SNARE, 0.8f, S16, 0, 28, "....X..o....X.o."},
+        {VOICE_SNARE, 0.8f, S16, 28, 32, "....X..o..x.xxXX"},
+        {VOICE_SNARE, 0.8f, S16, 32, 68, "....X..o....X.o."},
         {VOICE_SNARE, 0.8f, S16, 68, 0, "x.x.xxXX"},
         {VOICE_HAT, 0.35f, S16, 0, 0, "xoxoxoxoxoxoxoxo"},
         {VOICE_OPEN_HAT, 0.45f, S16, 0, 0, "..............x."},
@@ -88,6 +90,8 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_CRASH, 0.8f, 40, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
+        {VOICE_SNARE, 0.7f, S16, 30, 32, "xxxxXXXX"},
+        {VOICE_CRASH, 0.6f, 40, 32, 0, "X"},
         {VOICE_HAT, 0.35f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
         {VOICE_OPEN_HAT, 0.45f, S16, 0, 0, "..x...x...x...x."},
         {VOICE_BASS, 0.9f, S16, 0, 0,
