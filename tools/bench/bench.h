@@ -1,0 +1,39 @@
+// The benchmark: each measurement runs in a fresh process of its own (the
+// demo's state lives for a whole run and is never reset), several times;
+// the parent takes the medians and prints the table.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// Times in microseconds of one thread's CPU time, so that other work on the
+// machine does not count.
+double bench_thread_us(void);
+double bench_wall_us(void);
+
+// Order statistics of a sample (sorted in place): q from 0 to 1.
+double bench_quantile(std::vector<double> *values, double q);
+double bench_median(std::vector<double> values);
+
+// What a child measured: named values, one "name value" line each.
+typedef std::map<std::string, double> BenchResult;
+void bench_result_write(const BenchResult &result, const char *path);
+
+// Child modes (run with --child MODE RESULT_FILE in the data directory).
+int bench_child_startup(const char *result_path);
+int bench_child_frames(const char *result_path);
+int bench_child_sound(const char *result_path);
+
+// Runs this program as a child in `mode` and reads its result. Returns
+// false after saying why. `started_us` receives the wall time (monotonic
+// clock) just before the child was started.
+bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult *result, double *started_us);
+
+// Runs the capture tool over a stretch of the timeline at 1280x800; gives the
+// frames written, its wall time and the CPU time of it and its ffmpeg.
+bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
+
+// The scene windows as the benchmark reports them.
+int bench_scene_count(void);
+const char *bench_scene_name(int index);
+int bench_scene_of_time(float demo_time);   // -1 outside every window

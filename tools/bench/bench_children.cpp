@@ -1,0 +1,188 @@
+// The measurements, each run in a fresh process in the data directory with
+// SDL's dummy video and audio drivers.
+#include "bench.h"
+#include "driver/assets.h"
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "music/music.h"
+#include "scenes/starfield.h"
+#include "sound/sound_offline.h"
+
+#include <cmath>
+#include <cstdint>
+
+static const double FRAME_RATE = 60.0;   // frames per second of the virtual clock
+static const int REPEATS = 2000;         // frames per synthetic measurement
+
+int bench_child_startup(const char *result_path)
+{
+    if (demo_startup() != 0)
+        return 1;
+    main_loop_frame();
+    BenchResult result;
+    result["first_flip_us"] = bench_wall_us();
+    bench_result_write(result, result_path);
+    demo_shutdown();
+    return 0;
+}
+
+static void add_stats(BenchResult *result, const std::string &name, std::vector<double> *times)
+{
+    (*result)[name + "_median"] = bench_quantile(times, 0.5);
+    (*result)[name + "_p99"] = bench_quantile(times, 0.99);
+    (*result)[name + "_max"] = bench_quantile(times, 1.0);
+    (*result)[name + "_frames"] = (double)times->size();
+}
+
+// The whole timeline at 60 frames per second, each frame timed alone; the
+// audio of each frame is pulled after it, untimed, as the capture does.
+static void time_timeline(BenchResult *result)
+{
+    std::vector<std::vector<double>> times(bench_scene_count());
+    std::vector<int16_t> audio;
+    bool more = true;
+    for (long k = 0; more; k++) {
+        clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / FRAME_RATE);
+        double begin = bench_thread_us();
+        more = main_loop_frame();
+        double spent = bench_thread_us() - begin;
+        int scene = bench_scene_of_time(demo_time);
+        if (scene >= 0)
+            times[scene].push_back(spent);
+        double rate = sound_mix_rate();
+        int samples = (int)(llround((k + 1) * rate / FRAME_RATE) - llround(k * rate / FRAME_RATE));
+        audio.resize((size_t)samples * 2);
+        sound_render(audio.data(), samples);
+    }
+    for (int i = 0; i < bench_scene_count(); i++)
+        add_stats(result, "scene" + std::to_string(i), &times[i]);
+}
+
+// The floor every frame stands on: clear and flip, nothing else.
+static void time_bare_frames(BenchResult *result)
+{
+    std::vector<double> times;
+    for (int i = 0; i < REPEATS; i++) {
+        double begin = bench_thread_us();
+        SDL_FillRect(screen, nullptr, 0);
+        SDL_Flip(screen);
+        times.push_back(bench_thread_us() - begin);
+    }
+    add_stats(result, "bare", &times);
+}
+
+// The software gamma over a full picture: at one value (the beat flash's
+// 0.8, tables built once) and at a new value every frame (the fades).
+static void time_gamma(BenchResult *result)
+{
+    SDL_BlitSurface(fade_picture, nullptr, screen, nullptr);
+    std::vector<double> steady, changing;
+    for (int i = 0; i < REPEATS; i++) {
+        double begin = bench_thread_us();
+        display_apply_gamma(screen, 0.8f);
+        steady.push_back(bench_thread_us() - begin);
+    }
+    for (int i = 0; i < REPEATS / 10; i++) {
+        double begin = bench_thread_us();
+        display_apply_gamma(screen, 0.5f + i * 0.001f);
+        changing.push_back(bench_thread_us() - begin);
+    }
+    add_stats(result, "gamma", &steady);
+    add_stats(result, "gamma_new_value", &changing);
+}
+
+// What the starfield cannot go below: clear, backdrop, 300 glow sprites
+// spread over the screen, flip with the dim gamma.
+static void time_starfield_floor(BenchResult *result)
+{
+    std::vector<double> times;
+    display_gamma = 0.8f;
+    for (int i = 0; i < REPEATS / 4; i++) {
+        double begin = bench_thread_us();
+        SDL_FillRect(screen, nullptr, 0);
+        SDL_BlitSurface(starfield_backdrop, nullptr, screen, nullptr);
+        for (int k = 0; k < STAR_COUNT; k++)
+            blit_centered(screen, light_sprite, (k * 97 + i) % DEMO_WIDTH, (k * 53 + i) % DEMO_HEIGHT);
+        display_flip();
+        times.push_back(bench_thread_us() - begin);
+    }
+    add_stats(result, "floor_starfield", &times);
+}
+
+// The wave windows' floor: clear, backdrop, one animation frame onto the
+// keyed canvas, seven translucent keyed windows, flip with the dim gamma.
+static void time_wave_floor(BenchResult *result)
+{
+    std::vector<double> times;
+    display_gamma = 0.8f;
+    for (int i = 0; i < REPEATS / 4; i++) {
+        double begin = bench_thread_us();
+        SDL_FillRect(screen, nullptr, 0);
+        SDL_BlitSurface(wave_backdrop, nullptr, screen, nullptr);
+        SDL_BlitSurface(wave_frames[i % WAVE_FRAME_COUNT], nullptr, wave_canvas, nullptr);
+        for (int w = -1; w <= 5; w++) {
+            SDL_Rect source = {220, 115, 200, 170};
+            SDL_Rect place = {(Sint16)(100 * w), (Sint16)(50 + w * 10), 0, 0};
+            SDL_UpperBlit(wave_canvas, &source, screen, &place);
+        }
+        display_flip();
+        times.push_back(bench_thread_us() - begin);
+    }
+    add_stats(result, "floor_wave", &times);
+}
+
+int bench_child_frames(const char *result_path)
+{
+    sound_use_offline_output(true);
+    clock_virtual = true;
+    clock_virtual_ticks = 0;
+    if (demo_startup() != 0)
+        return 1;
+    BenchResult result;
+    time_timeline(&result);
+    result["software_gamma"] = display_software_gamma ? 1.0 : 0.0;
+    time_bare_frames(&result);
+    time_gamma(&result);
+    time_starfield_floor(&result);
+    time_wave_floor(&result);
+    bench_result_write(result, result_path);
+    demo_shutdown();
+    return 0;
+}
+
+static bool sound_ended;
+
+static signed char sound_end_noted(FSOUND_STREAM *, void *, int, void *)
+{
+    sound_ended = true;
+    return 1;
+}
+
+// The whole track through the sound layer (decode, resample, mix, level
+// meter) in device-sized pulls, against the time it plays for.
+int bench_child_sound(const char *result_path)
+{
+    sound_use_offline_output(true);
+    clock_virtual = true;
+    clock_virtual_ticks = 0;
+    if (demo_startup() != 0)
+        return 1;
+    main_loop_frame();   // starts the music
+    FSOUND_Stream_SetEndCallback(music_stream, sound_end_noted, nullptr);
+    const int pull = 512;                     // frames, as the device asks
+    std::vector<int16_t> audio(pull * 2);
+    double frames = 0, limit = sound_mix_rate() * 600.0;
+    double begin = bench_thread_us();
+    while (!sound_ended && frames < limit) {
+        sound_render(audio.data(), pull);
+        FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
+        frames += pull;
+    }
+    BenchResult result;
+    result["sound_cpu_us"] = bench_thread_us() - begin;
+    result["sound_seconds"] = frames / sound_mix_rate();
+    bench_result_write(result, result_path);
+    demo_shutdown();
+    return 0;
+}
