@@ -23,6 +23,7 @@ struct Picture {
     int key = -1;        // raw colour key value, -1 when the picture is opaque
     uint32_t matte = 0x101018;
     int opaque_from = 100;
+    int quantize_speed = 4;   // libimagequant: 1 best .. 10 fastest
 };
 
 struct Color {

@@ -46,6 +46,9 @@ std::vector<CatalogueEntry> catalogue_entries(void)
 void catalogue_draw(const CatalogueEntry &e, Picture &pic)
 {
     picture_init(pic, e.name.c_str(), e.w, e.h, e.format, e.key);
+    bool sequence = e.kind == KIND_WAVE_FRAME || e.kind == KIND_FINALE_FRAME || e.kind == KIND_GRASS_FRAME;
+    if (sequence)
+        pic.quantize_speed = 8;  // 119 frames: the fast setting keeps the build short, the eye sees no loss
     switch (e.kind) {
     case KIND_GRID_FONT: draw_grid_font(pic); break;
     case KIND_LABEL_FONT: draw_label_font(pic); break;

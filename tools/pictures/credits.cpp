@@ -34,6 +34,7 @@ static const RollLine roll_lines[] = {
     {ROLL_ORNAMENT, ""},
     {ROLL_TEXT, "no ducks were harmed"},
     {ROLL_TEXT, "in the making of this demo"},
+    {ROLL_GAP, ""},
     {ROLL_HEADING, "thank you for watching"},
     {ROLL_TITLE, "velmo"},
 };
@@ -80,11 +81,11 @@ static LetterStyle roll_style(RollLineKind kind)
 static double line_height(RollLineKind kind)
 {
     switch (kind) {
-    case ROLL_TITLE: return 96;
+    case ROLL_TITLE: return 90;
     case ROLL_HEADING: return 30;
     case ROLL_NAME: return 46;
     case ROLL_ORNAMENT: return 48;
-    case ROLL_GAP: return 40;
+    case ROLL_GAP: return 20;
     default: return 30;
     }
 }

@@ -92,7 +92,7 @@ static bool quantize(const Picture &pic, PngData &out, std::string &error)
         rgba[i] = shows[i] ? liq_color{rgb[i].r, rgb[i].g, rgb[i].b, 255} : liq_color{0, 0, 0, 0};
     liq_attr *attr = liq_attr_create();
     liq_set_max_colors(attr, pic.key >= 0 ? 255 : 256);
-    liq_set_speed(attr, 4);
+    liq_set_speed(attr, pic.quantize_speed);
     liq_image *image = liq_image_create_rgba(attr, rgba.data(), pic.w, pic.h, 0);
     liq_result *result = nullptr;
     if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
