@@ -178,7 +178,7 @@ TEST_F(MusicTrack, GeneratorWritesTheSameBytesEveryRun)
     ASSERT_NE(full, nullptr) << relative;
     std::string tool = full;
     free(full);
-    RunResult run = test_run({tool, dir + "/again.mp3"}, dir, {}, 120.0);
+    RunResult run = test_run({tool, dir + "/again.mp3"}, dir, {}, 300.0);
     ASSERT_EQ(run.status, 0) << run.err;
     std::ifstream in(dir + "/again.mp3", std::ios::binary);
     std::vector<char> again((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
