@@ -2,6 +2,7 @@
 // 120 beats per minute: a beat is half a second, a bar of four two seconds.
 // Sections whose length is not whole bars end on a two-beat bar (a fill).
 // A kick 'X' is an accent: it alone lights the screen's beat flash.
+// Each section: name, length in beats, swing, then its parts.
 #include "score.h"
 
 // Drum steps are sixteenths (0.25 beats), sixteen to the bar.
@@ -9,12 +10,12 @@ static const double S16 = 0.25, S8 = 0.5, S4 = 1.0, BAR = 4.0;
 
 const std::vector<ScoreSection> score_sections = {
     // 0 s, black screen: a chord swells out of nothing.
-    {"black", 10, {
+    {"black", 10, 0, {
         {VOICE_PAD, 0.5f, 10, 0, 0, "Am"},
         {VOICE_RISER, 0.25f, 4, 6, 0, "C4"},
     }},
     // 5 s, the logo slides in: bells state the theme over a soft heartbeat.
-    {"logo", 20, {
+    {"logo", 20, 0, {
         {VOICE_PAD, 0.5f, BAR, 0, 0, "F | C | G | Esus4 | E"},
         {VOICE_BELL, 0.6f, S8, 0, 0,
          "A4 . C5 . E5 . . . | D5 . C5 . G4 . . . | B4 . D5 . G5 . . . | A4 . . . B4 . . . | G#4 . . . B4 . E5 ."},
@@ -25,7 +26,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_RISER, 0.45f, 4, 16, 0, "C4"},
     }},
     // 15 s, the credits roll: a groove, the theme on the lead from bar 9.
-    {"credits", 70, {
+    {"credits", 70, 0.12, {
         {VOICE_CRASH, 0.7f, 32, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.....x.X.....o."},
         {VOICE_SNARE, 0.8f, S16, 0, 28, "....X..o....X.o."},
@@ -46,7 +47,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_PLUCK, 0.3f, S8, 64, 0, "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4"},
     }},
     // 50 s, translucent wave windows: no drums, chords that float.
-    {"waves", 20, {
+    {"waves", 20, 0, {
         {VOICE_PAD, 0.5f, BAR, 0, 0, "Fmaj7 | Em7 | Dm7 | Cmaj7 | E"},
         {VOICE_BELL, 0.5f, S4, 0, 0, "E5 . . C5 | D5 . . B4 | C5 . . A4 | B4 . G4 . | G#4 . . ."},
         {VOICE_PLUCK, 0.28f, S8, 0, 0,
@@ -57,7 +58,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_RISER, 0.35f, 4, 16, 0, "C4"},
     }},
     // 60 s, the starfield: a steady beat under high, glittering arpeggios.
-    {"stars", 38, {
+    {"stars", 38, 0.08, {
         {VOICE_CRASH, 0.6f, 38, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.......X.x....."},
         {VOICE_CLAP, 0.7f, S16, 0, 36, "....X.......X..."},
@@ -72,7 +73,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_BELL, 0.45f, S4, 0, 0, "E5 . . . | D5 . . . | C5 . . . | B4 . . G#4"},
     }},
     // 79 s, the scroller in the old computer's font: the old computer's sound.
-    {"scroller", 62, {
+    {"scroller", 62, 0, {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CHIP_NOISE, 0.8f, S16, 0, 60, "..o.X...o.o.X.o."},
         {VOICE_CHIP_NOISE, 0.8f, S16, 60, 0, "xxoxXxXX"},
@@ -86,7 +87,7 @@ const std::vector<ScoreSection> score_sections = {
          "F5 . E5 . F5 . A5 . C6 . B5 . A5 . F5 . | E5 . . . D5 . C5 . B4 . . . G#4 . . ."},
     }},
     // 110 s, the tunnel: everything at once, the theme on top.
-    {"tunnel", 40, {
+    {"tunnel", 40, 0, {
         {VOICE_CRASH, 0.8f, 40, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
@@ -105,7 +106,7 @@ const std::vector<ScoreSection> score_sections = {
          "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -"},
     }},
     // 130 s, the mascots: a new turn of the chords, the lead climbs.
-    {"mascots", 20, {
+    {"mascots", 20, 0, {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
         {VOICE_HAT, 0.35f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},
@@ -122,7 +123,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_CHIP_ARP, 0.5f, BAR, 0, 0, "Dm | F | C | G | Am"},
     }},
     // 140 s, the grass stamps: four bars of build-up, the snare doubling.
-    {"grass", 16, {
+    {"grass", 16, 0, {
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_SNARE, 0.75f, S16, 0, 0,
          "x...x...x...x...|x.x.x.x.x.x.x.x.|xxxxxxxxxxxxxxxx|XXXXXXXXXXXXXXXX"},
@@ -134,7 +135,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_LEAD, 0.7f, S8, 0, 0, "A5 . . . . . . . | B5 . . . . . . . | B5 . . . . . . . | G#5 . . . . . . ."},
     }},
     // 148 s, the grass frames: one big hit.
-    {"hit", 4, {
+    {"hit", 4, 0, {
         {VOICE_KICK, 1.0f, BAR, 0, 0, "X"},
         {VOICE_CRASH, 1.0f, BAR, 0, 0, "X"},
         {VOICE_STAB, 1.0f, BAR, 0, 0, "Am"},
@@ -143,7 +144,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_BELL, 0.6f, BAR, 0, 0, "A5"},
     }},
     // 150 s, the fading picture: no drums, the theme slowed on bells.
-    {"fade", 30, {
+    {"fade", 30, 0, {
         {VOICE_PAD, 0.5f, BAR, 0, 0, "F | C | G | Am | F | C | G | E"},
         {VOICE_BELL, 0.55f, S4, 0, 0,
          "C5 . A4 C5 | E5 . . D5 | D5 . B4 G4 | A4 . . . | C5 . A4 F5 | E5 . . G5 | D5 . . B4 | G#4 . . ."},
@@ -153,7 +154,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_RISER, 0.4f, 4, 26, 0, "C4"},
     }},
     // 165 s, the end roll: the theme once more, with the band.
-    {"end roll", 42, {
+    {"end roll", 42, 0.1, {
         {VOICE_CRASH, 0.8f, 42, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X.....x.X.......|X.....x.X.....o."},
         {VOICE_SNARE, 0.8f, S16, 0, 40, "....X.......X..."},
@@ -171,7 +172,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_BELL, 0.5f, S8, 32, 0, "A5 . E5 . C5 . E5 . | F5 . C5 . A4 . C5 . | G5 . . . . . . ."},
     }},
     // 186 s, the last chord, ringing out as the roll ends.
-    {"final", 8, {
+    {"final", 8, 0, {
         {VOICE_KICK, 1.0f, 8, 0, 0, "X"},
         {VOICE_CRASH, 1.0f, 8, 0, 0, "X"},
         {VOICE_STAB, 0.8f, 8, 0, 0, "Am"},

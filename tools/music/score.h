@@ -45,6 +45,7 @@ struct ScorePart {
 struct ScoreSection {
     const char *name;
     int beats;
+    double swing;     // how late the off-beat sixteenths come, in sixteenths
     std::vector<ScorePart> parts;
 };
 

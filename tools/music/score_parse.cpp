@@ -1,6 +1,7 @@
 // Turns the pattern strings of the section table into note events.
 #include "score.h"
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,9 +124,19 @@ static float drum_velocity(char hit)
     }
 }
 
-static void add_part(const ScorePart &part, double section_beat, double section_beats,
+// Seconds from the track's start to `beat`; off-beat sixteenths come late
+// by the section's swing.
+static double swung_seconds(double beat, double swing)
+{
+    double sixteenths = beat * 4.0;
+    bool off_beat = std::fabs(sixteenths - std::floor(sixteenths)) < 1e-9 && (long)sixteenths % 2 == 1;
+    return (beat + (off_beat ? swing * 0.25 : 0.0)) * score_beat_seconds;
+}
+
+static void add_part(const ScorePart &part, double section_beat, const ScoreSection &section,
                      std::vector<ScoreNote> &out)
 {
+    double section_beats = section.beats;
     std::vector<std::string> tokens = pattern_tokens(part);
     if (tokens.empty()) return;
     double to = part.to > 0 ? part.to : section_beats;
@@ -133,14 +144,14 @@ static void add_part(const ScorePart &part, double section_beat, double section_
     ScoreNote note{};
     auto close = [&](double beat) {
         if (!open) return;
-        note.length = (section_beat + beat) * score_beat_seconds - note.start;
+        note.length = swung_seconds(section_beat + beat, section.swing) - note.start;
         out.push_back(note);
         open = false;
     };
     size_t i = 0;
     for (double beat = part.from; beat < to - 1e-9; beat += part.step, i++) {
         const std::string &token = tokens[i % tokens.size()];
-        double start = (section_beat + beat) * score_beat_seconds;
+        double start = swung_seconds(section_beat + beat, section.swing);
         if (score_is_drum(part.voice)) {
             float velocity = drum_velocity(token[0]);
             if (velocity > 0.0f)
@@ -168,7 +179,7 @@ std::vector<ScoreNote> score_notes(void)
     std::vector<ScoreNote> notes;
     double beat = 0.0;
     for (const ScoreSection &section : score_sections) {
-        for (const ScorePart &part : section.parts) add_part(part, beat, section.beats, notes);
+        for (const ScorePart &part : section.parts) add_part(part, beat, section, notes);
         beat += section.beats;
     }
     return notes;
