@@ -17,10 +17,10 @@ static Color dusk_sun(float x, float y, Color sky)
 {
     float dx = x - 320, dy = y - 190;
     float r = std::sqrt(dx * dx + dy * dy);
-    if (r > 110) {
-        float glow = std::exp(-(r - 110) / 60.0f) * 0.5f;
-        return color_add(sky, color_scale(color_rgb(255, 120, 90), glow));
-    }
+    float glow = std::exp(-std::max(0.0f, r - 110) / 60.0f) * 0.5f;
+    sky = color_add(sky, color_scale(color_rgb(255, 120, 90), glow));
+    if (r > 110)
+        return sky;
     // stripes cut into the lower half of the sun, wider towards the horizon
     float band = (y - 170) / 80.0f;
     if (band > 0 && std::fmod(y - 170, 16.0f) < 3.0f + 9.0f * band)
@@ -73,10 +73,13 @@ void draw_wave_backdrop(Picture &pic)
     for (int i = 0; i < 160; i++) {  // stars in the upper sky
         float x = rng_range(rng, 0, 640), y = rng_range(rng, 0, 150);
         float k = rng_range(rng, 0.2f, 1.0f) * (1.0f - y / 160.0f);
+        if ((x - 320) * (x - 320) + (y - 190) * (y - 190) < 125.0f * 125.0f)
+            continue;  // none in front of the sun
         add_glow(pic, x, y, 0.6f, color_rgb(255, 240, 255), k);
     }
     for (int x = 0; x < pic.w; x++)  // the horizon's glowing line
         add_glow(pic, float(x), 250, 1.2f, color_rgb(255, 120, 220), 0.05f);
+    dither_to_rgb565(pic);
 }
 
 // --- ein.png: deep space ----------------------------------------------------

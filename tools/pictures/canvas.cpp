@@ -134,3 +134,28 @@ void rounded_rect(cairo_t *cr, double x, double y, double w, double h, double r)
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
 }
+
+static int dither_channel(int value, int bits, int threshold)
+{
+    int step = 1 << (8 - bits);
+    int level = (value + threshold * step / 16) >> (8 - bits);
+    int top = (1 << bits) - 1;
+    if (level > top)
+        level = top;
+    return (level << (8 - bits)) | (level >> (2 * bits - 8));  // repeat the top bits below
+}
+
+void dither_to_rgb565(Picture &pic)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int y = 0; y < pic.h; y++) {
+        for (int x = 0; x < pic.w; x++) {
+            uint32_t &p = pic.px[size_t(y) * pic.w + x];
+            int t = bayer[y & 3][x & 3];
+            int r = dither_channel((p >> 16) & 255, 5, t);
+            int g = dither_channel((p >> 8) & 255, 6, t);
+            int b = dither_channel(p & 255, 5, t);
+            p = (p & 0xFF000000u) | uint32_t(r << 16 | g << 8 | b);
+        }
+    }
+}

@@ -64,3 +64,8 @@ void add_glow(Picture &pic, float cx, float cy, float radius, Color c, float str
 // Cairo helpers.
 void set_color(cairo_t *cr, Color c, float alpha = 1.0f);
 void rounded_rect(cairo_t *cr, double x, double y, double w, double h, double r);
+
+// Ordered dither of an opaque true-colour picture onto the levels of a
+// 16-bit RGB565 screen, which keeps only the top 5, 6 and 5 bits of each
+// channel: smooth gradients then show as fine texture, not as bands.
+void dither_to_rgb565(Picture &pic);
