@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <sys/resource.h>
 
 static const double FRAME_RATE = 60.0;   // frames per second of the virtual clock
 static const int REPEATS = 2000;         // frames per synthetic measurement
@@ -22,6 +23,10 @@ int bench_child_startup(const char *result_path)
     main_loop_frame();
     BenchResult result;
     result["first_flip_us"] = bench_wall_us();
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    result["startup_cpu_us"] = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
+                               usage.ru_stime.tv_usec;
     bench_result_write(result, result_path);
     demo_shutdown();
     return 0;
@@ -29,6 +34,7 @@ int bench_child_startup(const char *result_path)
 
 static void add_stats(BenchResult *result, const std::string &name, std::vector<double> *times)
 {
+    (*result)[name + "_first"] = times->empty() ? 0.0 : (*times)[0];
     (*result)[name + "_median"] = bench_quantile(times, 0.5);
     (*result)[name + "_p99"] = bench_quantile(times, 0.99);
     (*result)[name + "_max"] = bench_quantile(times, 1.0);

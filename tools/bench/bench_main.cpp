@@ -60,8 +60,9 @@ static const char *verdict(bool met)
 static void print_startup(BenchRuns &runs)
 {
     double median = median_of(runs, "startup_us") / 1e6;
-    printf("Start-up, process start to first flip: %.3f s (worst %.3f s)   goal < 0.3 s: %s\n\n", median,
-           worst_of(runs, "startup_us") / 1e6, verdict(median < 0.3));
+    printf("Start-up, process start to first flip: %.3f s wall (worst %.3f s), %.3f s CPU   goal < 0.3 s: %s\n\n",
+           median, worst_of(runs, "startup_us") / 1e6, median_of(runs, "startup_cpu_us") / 1e6,
+           verdict(median < 0.3));
 }
 
 static void print_scenes(BenchRuns &runs)
@@ -69,13 +70,14 @@ static void print_scenes(BenchRuns &runs)
     double bare = median_of(runs, "bare_median");
     printf("Bare clear-and-flip frame: %.0f us median, %.0f us p99 (software gamma in use: %s)\n\n", bare,
            median_of(runs, "bare_p99"), median_of(runs, "software_gamma") > 0.5 ? "yes" : "no");
-    printf("%-16s %6s %9s %9s %9s %8s %8s  %s\n", "scene window", "frames", "median", "p99", "worst",
-           "med/bare", "p99/bare", "goal 3x / 5x");
+    printf("%-16s %6s %9s %9s %9s %9s %8s %8s  %s\n", "scene window", "frames", "first", "median", "p99",
+           "worst", "med/bare", "p99/bare", "goal 3x / 5x");
     for (int i = 0; i < bench_scene_count(); i++) {
         std::string key = "scene" + std::to_string(i);
         double median = median_of(runs, key + "_median"), p99 = median_of(runs, key + "_p99");
-        printf("%-16s %6.0f %7.0fus %7.0fus %7.0fus %7.2fx %7.2fx  %s\n", bench_scene_name(i),
-               median_of(runs, key + "_frames"), median, p99, worst_of(runs, key + "_max"), median / bare,
+        printf("%-16s %6.0f %7.0fus %7.0fus %7.0fus %7.0fus %7.2fx %7.2fx  %s\n", bench_scene_name(i),
+               median_of(runs, key + "_frames"), median_of(runs, key + "_first"), median, p99,
+               worst_of(runs, key + "_max"), median / bare,
                p99 / bare, verdict(median <= 3 * bare && p99 <= 5 * bare));
     }
     printf("\n");

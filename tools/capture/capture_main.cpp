@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A frame to keep as a picture: a still or a cell of the contact sheet.
@@ -199,6 +200,10 @@ int main(int argc, char **argv)
         return 1;
     if (!options.output.empty() && !video_open(options, sound_mix_rate()))
         return 1;
+    if (!options.stills.empty() && mkdir(options.stills_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        capture_error("cannot make %s: %s", options.stills_dir.c_str(), strerror(errno));
+        return 1;
+    }
     std::vector<Snapshot> snapshots = plan_snapshots(options);
     RunState run = {0, 0};
     bool ok = run_timeline(options, &snapshots, &run) && finish_outputs(options, snapshots, run);
