@@ -59,8 +59,10 @@ static void paste_thumbnail(Picture &sheet, SDL_Surface *s, int key, int ox, int
             for (int sy = int(y / scale); sy < int((y + 1) / scale) && sy < s->h; sy++)
                 for (int sx = int(x / scale); sx < int((x + 1) / scale) && sx < s->w; sx++, n++)
                     sum = color_add(sum, shown_color(s, sx, sy, key, x, y));
-            if (n == 0)
-                sum = shown_color(s, std::min(s->w - 1, int(x / scale)), std::min(s->h - 1, int(y / scale)), key, x, y), n = 1;
+            if (n == 0) {  // enlarged: the nearest source pixel
+                sum = shown_color(s, std::min(s->w - 1, int(x / scale)), std::min(s->h - 1, int(y / scale)), key, x, y);
+                n = 1;
+            }
             sheet.px[size_t(dy + y) * sheet.w + dx + x] = pack_rgb(color_scale(sum, 1.0f / n));
         }
     }
@@ -84,8 +86,8 @@ int contact_sheet_main(const char *gfx_dir, const char *out_path)
             failures++;
             continue;
         }
-        int key = entries[i].kind == KIND_LABEL_FONT ? -2 : entries[i].key;
-        if (key == -2) {
+        int key = entries[i].key;
+        if (entries[i].kind == KIND_LABEL_FONT) {  // a marker font's key is its bottom-left pixel
             SDL_LockSurface(s);
             key = int(raw_pixel(s, 0, s->h - 1));
             SDL_UnlockSurface(s);
