@@ -25,9 +25,11 @@ int main(int argc, char **argv)
     }
     auto start = std::chrono::steady_clock::now();
     std::printf("kivurel_music: synthesizing %.1f s of music\n", score_length_seconds());
+    std::fflush(stdout);
     SynthSound track;
     music_mix_render(track);
     std::printf("  synthesized in %.1f s\n", seconds_since(start));
+    std::fflush(stdout);
     if (!music_encode_mp3(track, argv[1])) return 1;
     std::printf("kivurel_music: wrote %s in %.1f s\n", argv[1], seconds_since(start));
     return 0;

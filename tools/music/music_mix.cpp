@@ -160,6 +160,7 @@ void music_mix_render(SynthSound &out)
     render_notes(notes, length, buses);
 
     std::printf("  echo and reverb\n");
+    std::fflush(stdout);
     SynthSound wet;
     sound_alloc(wet, length);
     synth_echo(buses.echo, score_beat_seconds * 0.75, 0.42f, wet);
@@ -170,6 +171,7 @@ void music_mix_render(SynthSound &out)
     synth_reverb(buses.reverb, 0.86f, 0.35f, wet);
 
     std::printf("  master\n");
+    std::fflush(stdout);
     out = std::move(buses.dry);
     for (size_t i = 0; i < length; i++) {
         out.left[i] = (out.left[i] + wet.left[i]) * music_bed_gain;

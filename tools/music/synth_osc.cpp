@@ -53,14 +53,6 @@ float synth_pulse(SynthOsc &osc, double hz, double width)
     return (float)(up - shifted);  // 2w - 2 for the first `width` of the cycle, 2w after: no DC
 }
 
-// Harmonics fall with the square of their number, so the corners alias far
-// less than a sawtooth's edge; a plain triangle is clean enough.
-float synth_triangle(SynthOsc &osc, double hz)
-{
-    double t = advance(osc, hz / synth_rate);
-    return (float)(t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t);
-}
-
 float synth_sine(SynthOsc &osc, double hz)
 {
     double t = advance(osc, hz / synth_rate);

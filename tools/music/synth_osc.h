@@ -17,7 +17,6 @@ struct SynthOsc {
 };
 float synth_saw(SynthOsc &osc, double hz);                 // PolyBLEP
 float synth_pulse(SynthOsc &osc, double hz, double width);  // PolyBLEP, width 0 to 1
-float synth_triangle(SynthOsc &osc, double hz);
 float synth_sine(SynthOsc &osc, double hz);
 
 double synth_note_hz(double midi_note);  // 69 = A4 = 440 Hz

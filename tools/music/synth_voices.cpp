@@ -16,10 +16,11 @@ static size_t alloc_sound(SynthSound &out, double gate_s, double release_s)
     return (size_t)(gate_s * synth_rate);
 }
 
-static double cents(double c)
-{
-    return std::pow(2.0, c / 1200.0);
-}
+// Frequency ratios of small detunings, in cents (hundredths of a semitone).
+static const double detune_5 = std::pow(2.0, 5.0 / 1200.0);
+static const double detune_7 = std::pow(2.0, 7.0 / 1200.0);
+static const double detune_8 = std::pow(2.0, 8.0 / 1200.0);
+static const double detune_11 = std::pow(2.0, 11.0 / 1200.0);
 
 // Vibrato that fades in after `delay_s`, in semitones.
 static double vibrato(double t, double delay_s, double depth, double hz)
@@ -44,7 +45,7 @@ static void voice_bass(const ScoreNote &note, SynthRng &rng, SynthSound &out)
     for (size_t i = 0; i < out.left.size(); i++) {
         double t = i / synth_rate;
         if (i % 16 == 0) synth_svf_tune(lp, 160.0 + 2400.0 * std::exp(-t / 0.09), 1.3);
-        float saws = 0.5f * (synth_saw(a, hz * cents(-5)) + synth_saw(b, hz * cents(5)));
+        float saws = 0.5f * (synth_saw(a, hz / detune_5) + synth_saw(b, hz * detune_5));
         float x = synth_svf_step(lp, saws).low + 0.8f * synth_sine(sub, hz);
         x = std::tanh(1.3f * x) * synth_env_step(amp, i < gate);
         out.left[i] = out.right[i] = 0.8f * x * note.velocity;
@@ -76,7 +77,7 @@ static void voice_lead(const ScoreNote &note, SynthRng &rng, SynthSound &out)
         double t = i / synth_rate;
         double f = hz * std::pow(2.0, vibrato(t, 0.25, 0.18, 5.5) / 12.0);
         if (i % 16 == 0) synth_svf_tune(lp, 1400.0 + 3500.0 * std::exp(-t / 0.2), 1.4);
-        float sa = synth_saw(a, f * cents(-8)), sb = synth_saw(b, f * cents(8));
+        float sa = synth_saw(a, f / detune_8), sb = synth_saw(b, f * detune_8);
         float sq = synth_pulse(c, f * 0.5, 0.5);
         float e = synth_env_step(amp, i < gate) * note.velocity * 0.4f;
         float mid = synth_svf_step(lp, 0.5f * (sa + sb) + 0.3f * sq).low;
@@ -135,7 +136,7 @@ static void voice_pluck(const ScoreNote &note, SynthRng &, SynthSound &out)
     for (size_t i = 0; i < out.left.size(); i++) {
         double t = i / synth_rate;
         if (i % 16 == 0) synth_svf_tune(lp, 350.0 + 4200.0 * std::exp(-t / 0.07), 1.8);
-        float x = synth_svf_step(lp, synth_pulse(a, hz, 0.3) + 0.5f * synth_saw(b, hz * cents(7))).low;
+        float x = synth_svf_step(lp, synth_pulse(a, hz, 0.3) + 0.5f * synth_saw(b, hz * detune_7)).low;
         add_pan(out, i, 0.25f * x * synth_env_step(amp, i < gate) * note.velocity, pan);
     }
 }
@@ -177,9 +178,9 @@ static void voice_saw_chord(const ScoreNote &note, SynthRng &rng, SynthSound &ou
                 synth_svf_tune(lp_l, cut, 0.9);
                 synth_svf_tune(lp_r, cut * 1.05, 0.9);
             }
-            float s0 = synth_saw(osc[0], hz * cents(-11));
+            float s0 = synth_saw(osc[0], hz / detune_11);
             float s1 = synth_saw(osc[1], hz);
-            float s2 = synth_saw(osc[2], hz * cents(11));
+            float s2 = synth_saw(osc[2], hz * detune_11);
             float e = synth_env_step(amp, i < gate) * level;
             out.left[i] += e * synth_svf_step(lp_l, s0 + 0.6f * s1).low;
             out.right[i] += e * synth_svf_step(lp_r, s2 + 0.6f * s1).low;
