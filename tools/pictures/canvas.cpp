@@ -1,4 +1,5 @@
 #include "canvas.h"
+#include <algorithm>
 #include <cmath>
 
 void picture_init(Picture &pic, const char *name, int w, int h, PictureFormat format, int key)
@@ -113,6 +114,8 @@ void add_glow(Picture &pic, float cx, float cy, float radius, Color c, float str
             float dx = (x - cx) / radius, dy = (y - cy) / radius;
             float k = strength / (1.0f + 4.0f * (dx * dx + dy * dy));
             k *= 1.0f - smoothstep(4.0f, 9.0f, dx * dx + dy * dy);
+            if (k * std::max(c.r, std::max(c.g, c.b)) < 0.5f / 255.0f)
+                continue;  // leaves untouched pixels (and transparent ones) as they are
             uint32_t &p = pic.px[size_t(y) * pic.w + x];
             Color base = unpack_rgb(p);
             p = pack_rgb(color_add(base, color_scale(c, k)));

@@ -120,10 +120,22 @@ void draw_scroller_logo(Picture &pic)
 
 // --- intro.png: the title card, keyed on black -----------------------------
 
+// Faint stars behind the title; black stays the key.
+static void title_stars(Picture &pic)
+{
+    Rng rng = {2026};
+    for (int i = 0; i < 220; i++) {
+        float x = rng_range(rng, 0, 640), y = rng_range(rng, 0, 400);
+        float k = std::pow(rng_float(rng), 2.0f);
+        add_glow(pic, x, y, 0.5f + k, color_rgb(200, 190, 255), 0.25f + 0.6f * k);
+    }
+}
+
 void draw_title_card(Picture &pic)
 {
     pic.matte = 0;        // shown on the black screen: soft edges flatten onto black
     pic.opaque_from = 8;
+    title_stars(pic);
     cairo_t *cr = canvas_cairo(pic);
     LetterStyle s = chrome_style(128);
     s.font = FONT_SANS_BOLD;
@@ -193,16 +205,14 @@ void draw_bar_vertical(Picture &pic)
 {
     cairo_t *cr = canvas_cairo(pic);
     glass_panel(cr, 6, 2, 108, 396, false);
-    for (int i = 0; i < 15; i++) {  // a column of equaliser bars
-        double y = 30 + i * 24;
-        double level = 0.35 + 0.6 * (0.5 + 0.5 * std::sin(i * 1.7));
-        cairo_pattern_t *g = cairo_pattern_create_linear(22, 0, 98, 0);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.3, 0.9, 1.0);
-        cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.4, 0.8);
-        cairo_set_source(cr, g);
-        rounded_rect(cr, 22, y, 76 * level, 12, 4);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
-    }
+    static const char *const letters[] = {"v", "e", "l", "m", "o"};
+    LetterStyle s = chrome_style(48);
+    s.font = FONT_SANS_BOLD;
+    s.glow = color_rgb(90, 230, 255);
+    s.glow_width = 12;
+    for (int i = 0; i < 5; i++)  // the group's name stacked down the part below the other bar
+        lettering_draw(cr, letters[i], 60, 162 + i * 54, s);
+    sparkle(cr, 28, 60, 8, color_rgb(255, 255, 255));
+    sparkle(cr, 92, 384, 7, color_rgb(255, 255, 255));
     canvas_done(cr);
 }

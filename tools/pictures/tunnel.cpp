@@ -22,7 +22,8 @@ static Color tile_color(float u, float v, uint32_t seed)
     float bevel = smoothstep(0.04f, 0.16f, edge);
     c = color_mix(color_rgb(120, 90, 210), c, bevel);  // lit bevel
     float neon = 1.0f - smoothstep(0.0f, 0.035f, edge);
-    return color_add(c, color_scale(color_rgb(60, 230, 255), neon));
+    Color seam = color_mix(color_rgb(60, 230, 255), color_rgb(255, 80, 220), smoothstep(2.0f, 12.0f, v));
+    return color_add(c, color_scale(seam, neon));
 }
 
 static Color tunnel_sample(float x, float y, int phase)
