@@ -107,3 +107,17 @@ void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const Le
     cairo_pattern_destroy(fill);
     cairo_restore(cr);
 }
+
+bool lettering_available(std::string &missing)
+{
+    for (const char *file : font_files) {
+        std::string path = std::string(lettering_dir()) + "/" + file;
+        FILE *f = fopen(path.c_str(), "rb");
+        if (!f) {
+            missing = path;
+            return false;
+        }
+        fclose(f);
+    }
+    return true;
+}

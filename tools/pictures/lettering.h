@@ -2,6 +2,7 @@
 #pragma once
 #include "canvas.h"
 #include <cairo.h>
+#include <string>
 
 enum FontStyle {
     FONT_SANS_BOLD,
@@ -36,3 +37,7 @@ struct LetterStyle {
 
 // Draws `text` centred on cx with its baseline at y.
 void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const LetterStyle &style);
+
+// Whether every font file can be read; fills `missing` with the first that
+// cannot.
+bool lettering_available(std::string &missing);

@@ -5,6 +5,7 @@
 //   kivurel_pictures --contact-sheet <gfxdir> <out.png>
 //   kivurel_pictures --mock <gfxdir> <outdir>       a few composed scene frames
 #include "catalogue.h"
+#include "lettering.h"
 #include "pictures.h"
 #include "png_out.h"
 #include <algorithm>
@@ -77,6 +78,12 @@ static int usage(void)
 
 static int generate(const std::string &out_dir, const std::string &only)
 {
+    std::string missing;
+    if (!lettering_available(missing)) {
+        fprintf(stderr, "kivurel_pictures: cannot read %s; the lettering needs Debian's fonts-dejavu-core\n",
+                missing.c_str());
+        return 1;
+    }
     mkdir(out_dir.c_str(), 0755);
     struct stat st;
     if (stat(out_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -105,7 +112,7 @@ static int generate(const std::string &out_dir, const std::string &only)
     if (run.failed)
         return 1;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%sDrew %d pictures into %s in %.1f s\n", run.tty ? "\r\033[K" : "", run.done.load(), out_dir.c_str(),
+    printf("%sDrew %d picture%s into %s in %.1f s\n", run.tty ? "\r\033[K" : "", run.done.load(), run.done == 1 ? "" : "s", out_dir.c_str(),
            seconds);
     return 0;
 }
