@@ -39,12 +39,12 @@ const std::vector<ScoreSection> score_sections = {
          "A1 . . A2 - A1 . . A1 . . A2 - A1 G2 - | F1 . . F2 - F1 . . F1 . . F2 - F1 E2 - | "
          "C2 . . C3 - C2 . . C2 . . C3 - C2 B1 - | G1 . . G2 - G1 . . G1 . . G2 - G1 E2 -"},
         {VOICE_PAD, 0.35f, BAR, 0, 0, "Am | F | C | G"},
-        {VOICE_PLUCK, 0.3f, S8, 0, 32,
+        {VOICE_PLUCK, 0.4f, S8, 0, 32,
          "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4 C4 A3 F4 C4 | C4 E4 G4 C5 G4 E4 C5 G4 | G3 B3 D4 G4 D4 B3 G4 D4"},
         {VOICE_LEAD, 0.8f, S8, 32, 64,
          "A4 . C5 . E5 . D5 C5 | A4 . . . F4 . G4 A4 | G4 . E4 . G4 . C5 . | B4 . . . D5 . B4 G4 | "
          "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -"},
-        {VOICE_PLUCK, 0.3f, S8, 64, 0, "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4"},
+        {VOICE_PLUCK, 0.4f, S8, 64, 0, "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4"},
     }},
     // 50 s, translucent wave windows: no drums, chords that float.
     {"waves", 20, 0, {
@@ -65,12 +65,12 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_SNARE, 0.7f, S16, 36, 0, "xxxxxxXX"},
         {VOICE_HAT, 0.35f, S16, 0, 0, "x.x.x.x.x.x.x.x."},
         {VOICE_OPEN_HAT, 0.3f, S16, 0, 0, "..x...x...x...x."},
-        {VOICE_BASS, 0.9f, S8, 0, 0,
+        {VOICE_BASS, 0.5f, S8, 0, 0,
          "A1 A1 A2 A1 A1 A1 A2 A1 | G1 G1 G2 G1 G1 G1 G2 G1 | F1 F1 F2 F1 F1 F1 F2 F1 | E1 E1 E2 E1 E1 E1 E2 E1"},
         {VOICE_PAD, 0.35f, BAR, 0, 0, "Am | G | F | E"},
-        {VOICE_PLUCK, 0.3f, S8, 0, 0,
+        {VOICE_PLUCK, 0.38f, S8, 0, 0,
          "A5 E5 C5 E5 A5 E5 C6 E5 | G5 D5 B4 D5 G5 D5 B5 D5 | F5 C5 A4 C5 F5 C5 A5 C5 | E5 B4 G#4 B4 E5 B4 G#5 B4"},
-        {VOICE_BELL, 0.45f, S4, 0, 0, "E5 . . . | D5 . . . | C5 . . . | B4 . . G#4"},
+        {VOICE_BELL, 0.6f, S4, 0, 0, "E5 . . . | D5 . . . | C5 . . . | B4 . . G#4"},
     }},
     // 79 s, the scroller in the old computer's font: the old computer's sound.
     {"scroller", 62, 0, {
@@ -107,6 +107,7 @@ const std::vector<ScoreSection> score_sections = {
     }},
     // 130 s, the mascots: a new turn of the chords, the lead climbs.
     {"mascots", 20, 0, {
+        {VOICE_CRASH, 0.6f, 20, 0, 0, "X"},
         {VOICE_KICK, 1.0f, S16, 0, 0, "X...X...X...X..."},
         {VOICE_CLAP, 0.8f, S16, 0, 0, "....X.......X..."},
         {VOICE_HAT, 0.35f, S16, 0, 0, "x.xxx.xxx.xxx.xx"},

@@ -48,7 +48,7 @@ static void voice_bass(const ScoreNote &note, SynthRng &rng, SynthSound &out)
         float saws = 0.5f * (synth_saw(a, hz / detune_5) + synth_saw(b, hz * detune_5));
         float x = synth_svf_step(lp, saws).low + 0.8f * synth_sine(sub, hz);
         x = std::tanh(1.3f * x) * synth_env_step(amp, i < gate);
-        out.left[i] = out.right[i] = 0.8f * x * note.velocity;
+        out.left[i] = out.right[i] = 0.6f * x * note.velocity;
     }
 }
 
@@ -62,7 +62,7 @@ static void voice_chip_bass(const ScoreNote &note, SynthRng &, SynthSound &out)
     SynthEnv amp = synth_env(0.001f, 0.3f, 0.8f, 0.01f);
     for (size_t i = 0; i < out.left.size(); i++) {
         float x = synth_svf_step(lp, synth_pulse(osc, hz, 0.5)).low;
-        out.left[i] = out.right[i] = 0.42f * x * synth_env_step(amp, i < gate) * note.velocity;
+        out.left[i] = out.right[i] = 0.3f * x * synth_env_step(amp, i < gate) * note.velocity;
     }
 }
 
@@ -79,7 +79,7 @@ static void voice_lead(const ScoreNote &note, SynthRng &rng, SynthSound &out)
         if (i % 16 == 0) synth_svf_tune(lp, 1400.0 + 3500.0 * std::exp(-t / 0.2), 1.4);
         float sa = synth_saw(a, f / detune_8), sb = synth_saw(b, f * detune_8);
         float sq = synth_pulse(c, f * 0.5, 0.5);
-        float e = synth_env_step(amp, i < gate) * note.velocity * 0.4f;
+        float e = synth_env_step(amp, i < gate) * note.velocity * 0.55f;
         float mid = synth_svf_step(lp, 0.5f * (sa + sb) + 0.3f * sq).low;
         out.left[i] = e * (mid + 0.15f * (sa - sb));
         out.right[i] = e * (mid - 0.15f * (sa - sb));
@@ -99,7 +99,7 @@ static void voice_chip_lead(const ScoreNote &note, SynthRng &, SynthSound &out)
         double f = hz * std::pow(2.0, vibrato(t, 0.15, 0.25, 6.0) / 12.0);
         double width = 0.3 + 0.18 * std::sin(6.283185307179586 * 2.5 * t);
         float x = synth_svf_step(lp, synth_pulse(osc, f, width)).low;
-        out.left[i] = out.right[i] = 0.3f * x * synth_env_step(amp, i < gate) * note.velocity;
+        out.left[i] = out.right[i] = 0.36f * x * synth_env_step(amp, i < gate) * note.velocity;
     }
 }
 
@@ -201,7 +201,7 @@ static void voice_chip_arp(const ScoreNote &note, SynthRng &, SynthSound &out)
     for (size_t i = 0; i < out.left.size(); i++) {
         int tone = note.notes[(i / tick) % note.note_count] + 12;
         float x = synth_svf_step(lp, synth_pulse(osc, synth_note_hz(tone), 0.25)).low;
-        add_pan(out, i, 0.16f * x * synth_env_step(amp, i < gate) * note.velocity, -0.3f);
+        add_pan(out, i, 0.24f * x * synth_env_step(amp, i < gate) * note.velocity, -0.3f);
     }
 }
 
