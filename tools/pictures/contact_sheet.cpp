@@ -243,6 +243,20 @@ static void mock_scroller(SDL_Surface *screen, const char *dir, const char *out)
     save_screen(screen, out, "mock_closing.png");
 }
 
+// Full-screen pictures as the 16-bit screen shows them.
+static void mock_full_screen(SDL_Surface *screen, const char *dir, const char *out)
+{
+    static const char *const names[] = {"ein.png", "pwnz.png", "ruo4.png", "ruo12.png", "logo2.png"};
+    for (const char *name : names) {
+        SDL_Surface *s = load_picture(dir, name);
+        SDL_FillRect(screen, nullptr, 0);
+        blit_at(s, screen, 0, name[4] == '2' ? 80 : 0);
+        save_screen(screen, out, (std::string("mock_screen_") + name).c_str());
+        if (s)
+            SDL_FreeSurface(s);
+    }
+}
+
 int mock_scenes_main(const char *gfx_dir, const char *out_dir)
 {
     SDL_Surface *screen = SDL_CreateRGBSurface(0, 640, 400, 16, 0xF800, 0x07E0, 0x001F, 0);
@@ -254,5 +268,6 @@ int mock_scenes_main(const char *gfx_dir, const char *out_dir)
     mock_tunnel(screen, gfx_dir, out_dir);
     mock_waves(screen, gfx_dir, out_dir);
     mock_scroller(screen, gfx_dir, out_dir);
+    mock_full_screen(screen, gfx_dir, out_dir);
     return 0;
 }

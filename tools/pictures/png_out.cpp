@@ -93,6 +93,7 @@ static bool quantize(const Picture &pic, PngData &out, std::string &error)
     liq_attr *attr = liq_attr_create();
     liq_set_max_colors(attr, pic.key >= 0 ? 255 : 256);
     liq_set_speed(attr, pic.quantize_speed);
+    liq_set_min_posterization(attr, 2);  // the screen keeps 5-6 bits per channel: dither for that
     liq_image *image = liq_image_create_rgba(attr, rgba.data(), pic.w, pic.h, 0);
     liq_result *result = nullptr;
     if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
