@@ -83,8 +83,8 @@ static Color trace(V3 o, V3 d, int depth)
         Color refl = depth < 3 ? trace(p, r, depth + 1) : sky(r);
         float diffuse = std::max(0.0f, v_dot(n, v_norm(sun_dir)));
         Color base = color_scale(b.tint, 0.15f + 0.35f * diffuse);
-        Color c = color_add(color_scale(base, 1 - b.shine), color_scale(Color{refl.r * b.tint.r, refl.g * b.tint.g, refl.b * b.tint.b}, b.shine));
-        return c;
+        Color tinted = {refl.r * b.tint.r, refl.g * b.tint.g, refl.b * b.tint.b};
+        return color_add(color_scale(base, 1 - b.shine), color_scale(tinted, b.shine));
     }
     V3 p = v_add(o, v_mul(d, floor_t));
     bool dark = ((int(std::floor(p.x)) + int(std::floor(p.z))) & 1) != 0;

@@ -112,8 +112,9 @@ static int generate(const std::string &out_dir, const std::string &only)
     if (run.failed)
         return 1;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%sDrew %d picture%s into %s in %.1f s\n", run.tty ? "\r\033[K" : "", run.done.load(), run.done == 1 ? "" : "s", out_dir.c_str(),
-           seconds);
+    int done = run.done.load();
+    printf("%sDrew %d picture%s into %s in %.1f s\n", run.tty ? "\r\033[K" : "", done, done == 1 ? "" : "s",
+           out_dir.c_str(), seconds);
     return 0;
 }
 
