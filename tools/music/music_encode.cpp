@@ -1,5 +1,6 @@
 #include "music_encode.h"
 #include <lame.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
