@@ -95,7 +95,7 @@ static void hair_short(cairo_t *cr)
     cairo_close_path(cr);
 }
 
-void portrait_hair(cairo_t *cr, const Person &p, bool front)
+static void hair_path(cairo_t *cr, const Person &p, bool front)
 {
     cairo_new_path(cr);
     switch (p.hair_style) {
@@ -105,8 +105,24 @@ void portrait_hair(cairo_t *cr, const Person &p, bool front)
     case HAIR_CURLY: hair_curly(cr, front); break;
     case HAIR_SHORT: hair_short(cr); break;
     }
+}
+
+void portrait_hair(cairo_t *cr, const Person &p, bool front)
+{
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    hair_path(cr, p, front);
     fill_shaded(cr, p.hair, head_x, head_y - 60, 120);
+    if (front) {  // a sheen across the crown, inside the hair
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_arc(cr, head_x - 6, head_y - 10, head_ry * 0.92, M_PI * 1.2, M_PI * 1.48);
+        cairo_set_line_width(cr, 8);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        set_color(cr, color_rgb(255, 255, 255), 0.28f);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        hair_path(cr, p, front);
+    }
     outline(cr, 4);
     if (p.hair_style == HAIR_SWEPT && front)
         swept_strands(cr);
@@ -130,12 +146,24 @@ void portrait_headphones(cairo_t *cr)
 
 void portrait_beret(cairo_t *cr)
 {
-    ellipse_path(cr, head_x - 14, head_y - 88, 112, 40);
-    fill_shaded(cr, color_rgb(40, 40, 120), head_x - 14, head_y - 88, 110);
+    cairo_save(cr);
+    cairo_translate(cr, head_x - 10, head_y - 76);
+    cairo_rotate(cr, -0.16);  // worn at an angle
+    cairo_move_to(cr, -92, 14);  // the band that sits on the head
+    cairo_curve_to(cr, -60, 30, 60, 30, 92, 14);
+    cairo_line_to(cr, 88, 2);
+    cairo_curve_to(cr, 60, 16, -60, 16, -88, 2);
+    cairo_close_path(cr);
+    set_color(cr, color_rgb(30, 30, 90));
+    cairo_fill_preserve(cr);
     outline(cr, 4);
-    cairo_move_to(cr, head_x - 14, head_y - 126);
-    cairo_line_to(cr, head_x - 8, head_y - 144);
+    ellipse_path(cr, -8, -14, 118, 40);
+    fill_shaded(cr, color_rgb(48, 48, 140), -8, -14, 110);
+    outline(cr, 4);
+    cairo_move_to(cr, -8, -52);
+    cairo_line_to(cr, -2, -70);
     outline(cr, 5);
+    cairo_restore(cr);
 }
 
 void portrait_cap(cairo_t *cr)

@@ -143,10 +143,28 @@ static void head_shape(cairo_t *cr)
     cairo_close_path(cr);
 }
 
+// A cel-shaded crescent of shadow on the side away from the light.
+static void face_shadow(cairo_t *cr, const Person &p)
+{
+    cairo_save(cr);
+    head_shape(cr);
+    cairo_clip(cr);
+    head_shape(cr);
+    cairo_translate(cr, -22, -14);
+    head_shape(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    set_color(cr, color_scale(p.skin, 0.7f), 0.7f);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 static void head(cairo_t *cr, const Person &p)
 {
     head_shape(cr);
     fill_shaded(cr, p.skin, head_x, head_y, head_ry);
+    cairo_new_path(cr);
+    face_shadow(cr, p);
+    head_shape(cr);
     outline(cr, 4);
     if (p.beard) {
         cairo_move_to(cr, head_x - head_rx * 0.78, head_y + 28);
