@@ -33,6 +33,16 @@ struct CaptureImage {
 // with the aspect kept: nearest neighbour, black bars where the shapes differ.
 void capture_scale(SDL_Surface *surface, CaptureImage *image);
 
+// Which source column feeds each of `width` output columns (-1 in a bar),
+// and which source row each output row; valid until the next call.
+void capture_scale_maps(int width, int height, int source_width, int source_height, const int **columns,
+                        const int **rows);
+
+// The same picture as capture_scale, as planar YUV 4:2:0 (BT.709, limited
+// range), the form H.264 takes: the Y plane, then U, then V at half size.
+// At whole-number scales every chroma sample comes from one source pixel.
+void capture_yuv420(SDL_Surface *surface, int width, int height, std::vector<uint8_t> *planes);
+
 // Writes `image` as an 8-bit RGB PNG, through a temporary file renamed at the
 // end. Returns false after writing the reason to standard error.
 bool capture_write_png(const CaptureImage &image, const std::string &path);
@@ -47,7 +57,7 @@ bool capture_sheet_write(const std::string &path);
 // both put together into an MP4 (AAC audio). Each returns false after
 // writing the reason to standard error, and then has removed its files.
 bool video_open(const CaptureOptions &options, int audio_rate);
-bool video_add_frame(const CaptureImage &image);
+bool video_add_frame(const std::vector<uint8_t> &planes);   // from capture_yuv420
 bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
 bool video_finish(void);
 void video_abandon(void);

@@ -91,17 +91,15 @@ struct RunState {
 static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snapshot> *snapshots,
                           RunState *run, bool *more)
 {
-    static CaptureImage video_image;
+    static std::vector<uint8_t> video_planes;
     static std::vector<int16_t> audio;
     clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / options.fps);
     *more = main_loop_frame();
     bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
                     (options.to < 0.0 || k < frame_at(options.to, options.fps));
     if (in_video) {
-        video_image.width = options.width;
-        video_image.height = options.height;
-        capture_scale(screen, &video_image);
-        if (!video_add_frame(video_image))
+        capture_yuv420(screen, options.width, options.height, &video_planes);
+        if (!video_add_frame(video_planes))
             return false;
         run->video_frames++;
     }
@@ -159,6 +157,9 @@ static bool start_demo(const CaptureOptions &options)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);   // ours remove the temporary files
+    // The frames are read from `screen` itself; SDL's own scaling of it into
+    // the unseen window only costs time, least with nearest neighbour.
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (chdir(options.data_dir.c_str()) != 0) {
         capture_error("cannot use the data directory %s: %s", options.data_dir.c_str(), strerror(errno));
         return false;

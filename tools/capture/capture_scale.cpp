@@ -61,13 +61,22 @@ static void scale_row(SDL_Surface *surface, int source_y, uint8_t *out, int widt
     }
 }
 
+void capture_scale_maps(int width, int height, int source_width, int source_height, const int **columns,
+                        const int **rows)
+{
+    if (width != map_width || height != map_height || source_width != map_source_width ||
+        source_height != map_source_height)
+        build_maps(width, height, source_width, source_height);
+    *columns = column_source.data();
+    *rows = row_source.data();
+}
+
 void capture_scale(SDL_Surface *surface, CaptureImage *image)
 {
     int width = image->width, height = image->height;
     image->rgb.resize((size_t)width * height * 3);
-    if (width != map_width || height != map_height || surface->w != map_source_width ||
-        surface->h != map_source_height)
-        build_maps(width, height, surface->w, surface->h);
+    const int *columns, *rows;
+    capture_scale_maps(width, height, surface->w, surface->h, &columns, &rows);
     if (surface->format->BytesPerPixel == 2 && surface->format != pixel_rgb_format)
         build_pixel_rgb(surface->format);
     if (SDL_MUSTLOCK(surface))

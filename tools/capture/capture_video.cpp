@@ -1,4 +1,4 @@
-// The video writer. The frames go to ffmpeg as raw RGB while the timeline
+// The video writer. The frames go to ffmpeg as raw YUV while the timeline
 // runs and become an H.264 stream in a temporary MP4; the audio goes to a
 // temporary raw file beside it. At the end a second, short ffmpeg run puts
 // both into one MP4 (the audio encoded as AAC), renamed to its final name.
@@ -99,9 +99,8 @@ static std::vector<std::string> encoder_args(const CaptureOptions &options)
     snprintf(size, sizeof size, "%dx%d", options.width, options.height);
     snprintf(fps, sizeof fps, "%.6g", options.fps);
     return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", fps, "-i", "pipe:0",
-            "-an", "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd,format=yuv420p",
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+            "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-framerate", fps, "-i", "pipe:0",
+            "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
             "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
             "-f", "mp4", "-y", video_temp};
 }
@@ -143,10 +142,10 @@ static bool encoder_broke(void)
     return false;
 }
 
-bool video_add_frame(const CaptureImage &image)
+bool video_add_frame(const std::vector<uint8_t> &planes)
 {
-    const uint8_t *bytes = image.rgb.data();
-    size_t left = image.rgb.size();
+    const uint8_t *bytes = planes.data();
+    size_t left = planes.size();
     while (left > 0) {
         ssize_t written = write(encoder_input, bytes, left);
         if (written < 0 && errno == EINTR)
