@@ -7,6 +7,7 @@
 #include "driver/main_loop.h"
 #include "sound/sound_offline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -41,17 +42,23 @@ static std::vector<Snapshot> plan_snapshots(const CaptureOptions &options)
     return snapshots;
 }
 
+// About how many frames the demo has: its clock sums rounded steps, so the
+// frame that ends it may come a little earlier or later.
+static int demo_frames(double fps)
+{
+    return frame_at(DEMO_END_TIME / 100.0, fps) + 1;
+}
+
 // Frames the run needs: up to the end of the video stretch and the last
-// snapshot, and never past the demo's end.
+// snapshot. The demo's own last frame ends the run in any case.
 static int plan_frames(const CaptureOptions &options, const std::vector<Snapshot> &snapshots)
 {
-    int demo_frames = frame_at(DEMO_END_TIME / 100.0, options.fps) + 1;
     int needed = 0;
     if (!options.output.empty())
-        needed = options.to < 0.0 ? demo_frames : frame_at(options.to, options.fps);
+        needed = options.to < 0.0 ? INT_MAX : frame_at(options.to, options.fps);
     for (const Snapshot &snapshot : snapshots)
         needed = std::max(needed, snapshot.frame + 1);
-    return std::min(needed, demo_frames);
+    return needed;
 }
 
 static bool write_still(const CaptureOptions &options, Snapshot *snapshot)
@@ -118,7 +125,7 @@ static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snap
 static bool run_timeline(const CaptureOptions &options, std::vector<Snapshot> *snapshots, RunState *run)
 {
     int frames = plan_frames(options, *snapshots);
-    progress_start(frames);
+    progress_start(std::min(frames, demo_frames(options.fps)));
     bool more = true;
     for (int k = 0; k < frames && more; k++) {
         if (!capture_frame(options, k, snapshots, run, &more)) {

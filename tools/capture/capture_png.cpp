@@ -10,7 +10,10 @@
 
 static void png_fail(png_structp png, png_const_charp message)
 {
-    capture_error("cannot write PNG: %s", message);
+    if (errno != 0)
+        capture_error("cannot write PNG: %s (%s)", message, strerror(errno));
+    else
+        capture_error("cannot write PNG: %s", message);
     png_longjmp(png, 1);
 }
 
@@ -47,6 +50,7 @@ bool capture_write_png(const CaptureImage &image, const std::string &path)
         return false;
     }
     temp_add(temp);
+    errno = 0;
     bool written = png_write_rows(image, file);
     // fflush and fclose report a full disk that the buffered writes hid.
     if (fflush(file) != 0 || ferror(file)) {

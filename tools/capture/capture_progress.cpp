@@ -29,6 +29,8 @@ static void format_clock(double seconds, char *out, size_t size)
 
 static void progress_draw(int frames_done)
 {
+    if (frames_done > progress_total)
+        frames_done = progress_total;   // the demo's last frame came late
     double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - progress_begin).count();
     double share = (double)frames_done / progress_total;
     double left = frames_done > 0 ? spent * (progress_total - frames_done) / frames_done : 0.0;
