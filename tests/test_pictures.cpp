@@ -167,6 +167,12 @@ TEST(Pictures, WaveFramesDrawOnBlackInsideTheWindowCut)
             }
         EXPECT_GT(lit, 1000) << "frame " << i;
         EXPECT_GT(black, 1000) << "frame " << i;
+        int lit_edge = 0;  // nothing is cut off by the window's straight edges
+        for (int x = 220; x < 420; x++)
+            lit_edge += test_pixel(s, x, 115) != test_pixel(s, 0, 0) || test_pixel(s, x, 284) != test_pixel(s, 0, 0);
+        for (int y = 115; y < 285; y++)
+            lit_edge += test_pixel(s, 220, y) != test_pixel(s, 0, 0) || test_pixel(s, 419, y) != test_pixel(s, 0, 0);
+        EXPECT_EQ(lit_edge, 0) << "frame " << i;
         SDL_FreeSurface(s);
     }
 }

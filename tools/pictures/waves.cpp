@@ -74,7 +74,7 @@ static Color shade_hit(Vec3 p, Vec3 dir, Spin s, float loop)
 // Ray-marches one pixel; false when the ray misses.
 static bool march(float px, float py, Spin s, float loop, Color &out)
 {
-    Vec3 eye = {0, 0, -2.7f};
+    Vec3 eye = {0, 0, -2.6f};
     Vec3 dir = {(px - (WAVE_X + WAVE_W / 2.0f)) / 80.0f, (py - (WAVE_Y + WAVE_H / 2.0f)) / 80.0f, 1.6f};
     float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     dir = Vec3{dir.x / len, dir.y / len, dir.z / len};
