@@ -198,6 +198,22 @@ void draw_bar_horizontal(Picture &pic)
         cairo_arc(cr, x, 96, 3, 0, 2 * M_PI);
         cairo_fill(cr);
     }
+    // The group's badge at the right end, clear of the longest label.
+    cairo_arc(cr, 566, 50, 32, 0, 2 * M_PI);
+    cairo_pattern_t *g = cairo_pattern_create_radial(556, 38, 4, 566, 50, 34);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.45, 0.35, 0.85);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.08, 0.05, 0.25);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 3);
+    set_color(cr, color_rgb(90, 230, 255));
+    cairo_stroke(cr);
+    LetterStyle v = chrome_style(50);
+    v.font = FONT_SANS_BOLD;
+    v.glow_width = 0;
+    lettering_draw(cr, "v", 566, 66, v);
+    sparkle(cr, 592, 24, 7, color_rgb(255, 255, 255));
     canvas_done(cr);
 }
 
