@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 FSOUND_STREAM *music_stream = nullptr;
 int music_channel = -1;
@@ -80,9 +81,21 @@ static void read_music_data(FILE *file)
     music_length = (int)fread(music_data, 1, (size_t)length, file);
 }
 
+// fopen opens a directory for reading on this system, though nothing can be
+// read from it: a directory in the music file's place is no music file.
+static bool is_directory(FILE *file)
+{
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool load_music(void)
 {
     FILE *file = fopen(MUSIC_FILE, "rb");
+    if (file && is_directory(file)) {
+        fclose(file);
+        file = nullptr;
+    }
     if (!file)
         return false;
     read_music_data(file);

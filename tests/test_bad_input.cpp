@@ -1,0 +1,252 @@
+// Bad input through the real demo binary, headless: what a user sees when
+// the music file or a picture is damaged, of the wrong kind, or not a file.
+// A demo that cannot start says why and ends with status 1; one that can
+// plays on (in silence, when the music does not decode) until it is told to
+// stop, then ends with status 0. Nothing crashes (no status of 128 or more)
+// and nothing hangs.
+#include "test_support.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const double RUN_SECONDS = 3.0;       // how long a demo that starts is left to play
+static const double TIMEOUT_SECONDS = 60.0;  // far beyond any start-up
+
+static void shell(const std::string &command)
+{
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+}
+
+static void write_bytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+static std::string read_bytes(const std::string &path, size_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(limit, '\0');
+    in.read(&bytes[0], (std::streamsize)limit);
+    bytes.resize((size_t)in.gcount());
+    return bytes;
+}
+
+static std::string random_bytes(unsigned seed, size_t size)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = (char)random();
+    return bytes;
+}
+
+// A second of a 440 Hz tone as a 16-bit mono WAV file: real audio, not MP3.
+static std::string wav_file(void)
+{
+    const int rate = 22050, frames = rate;
+    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
+    const unsigned char fmt[20] = {16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0};
+    wav.append((const char *)fmt, sizeof fmt);
+    wav += "data";
+    const uint32_t data_bytes = frames * 2, riff_bytes = 36 + data_bytes;
+    wav.append((const char *)&data_bytes, 4);
+    wav.replace(4, 4, (const char *)&riff_bytes, 4);
+    for (int i = 0; i < frames; i++) {
+        int16_t sample = (int16_t)(12000 * sin(2 * M_PI * 440.0 * i / rate));
+        wav.append((const char *)&sample, 2);
+    }
+    return wav;
+}
+
+// A working directory with the real pictures (linked) and no music yet.
+static std::string dir_with_pictures(void)
+{
+    std::string dir = test_temp_dir("bad-input");
+    shell("ln -s '" + test_data_dir() + "/GFX' '" + dir + "/GFX'");
+    return dir;
+}
+
+// A working directory with the real music (linked) and a copy of the
+// pictures whose links can be replaced one by one.
+static std::string dir_with_picture_links(void)
+{
+    std::string dir = test_temp_dir("bad-picture");
+    shell("mkdir '" + dir + "/GFX' && ln -s '" + test_data_dir() + "/kivurel.mp3' '" + dir +
+          "/kivurel.mp3' && ln -s '" + test_data_dir() + "'/GFX/*.png '" + dir + "/GFX/'");
+    return dir;
+}
+
+// Runs the demo in `dir`; a demo that gets going is stopped with SIGTERM.
+static RunResult run_demo(const std::string &dir, double seconds = RUN_SECONDS,
+                          std::vector<std::string> argv = {})
+{
+    argv.push_back(test_binary());
+    return test_run(argv, dir, {}, TIMEOUT_SECONDS, SIGTERM, seconds);
+}
+
+static void expect_plays_until_stopped(const RunResult &r, const char *what)
+{
+    EXPECT_FALSE(r.timed_out) << what;
+    EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_EQ(r.err, "") << what;
+}
+
+static void expect_music_not_found(const RunResult &r, const char *what)
+{
+    EXPECT_FALSE(r.timed_out) << what;
+    EXPECT_EQ(r.status, 1) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, "Error!\nFile Not Found\n") << what;
+}
+
+// Music that is there but does not decode: the demo runs in silence,
+// retrying the start after every frame, and stops cleanly when told.
+TEST(BadMusic, UndecodableFilesPlayOnInSilence)
+{
+    const std::string real_music = test_data_dir() + "/kivurel.mp3";
+    struct Case {
+        const char *what;
+        std::string make;   // shell command run in the directory
+    };
+    const Case cases[] = {
+        {"empty file", ": > kivurel.mp3"},
+        {"random bytes", ""},
+        {"WAV file", ""},
+        {"PNG file", "cp GFX/logo.png kivurel.mp3"},
+        {"300 MB of zeros (sparse)", "truncate -s 300M kivurel.mp3"},
+        {"3 GB sparse file, beyond a 32-bit length", "truncate -s 3G kivurel.mp3"},
+        {"link to /dev/zero", "ln -s /dev/zero kivurel.mp3"},
+    };
+    for (const Case &c : cases) {
+        std::string dir = dir_with_pictures();
+        if (std::string(c.what) == "random bytes")
+            write_bytes(dir + "/kivurel.mp3", random_bytes(11, 200000));
+        else if (std::string(c.what) == "WAV file")
+            write_bytes(dir + "/kivurel.mp3", wav_file());
+        else
+            shell("cd '" + dir + "' && " + c.make);
+        expect_plays_until_stopped(run_demo(dir), c.what);
+        shell("rm -rf '" + dir + "'");
+    }
+}
+
+// A track cut in the middle of a frame plays what it has and reports its
+// end once; the demo goes on without sound.
+TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
+{
+    std::string dir = dir_with_pictures();
+    const size_t about_a_second = 24000 + 77;   // bytes; the track is about 24 kB a second
+    write_bytes(dir + "/kivurel.mp3", read_bytes(test_data_dir() + "/kivurel.mp3", about_a_second));
+    RunResult r = run_demo(dir, 7.0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");
+    shell("rm -rf '" + dir + "'");
+}
+
+// No music file to read: the start-up failure, before any picture loads.
+TEST(BadMusic, UnopenableMusicIsNotFound)
+{
+    std::string dir = dir_with_pictures();
+    shell("mkdir '" + dir + "/kivurel.mp3'");
+    expect_music_not_found(run_demo(dir), "a directory named kivurel.mp3");
+    shell("rmdir '" + dir + "/kivurel.mp3' && ln -s nowhere.mp3 '" + dir + "/kivurel.mp3'");
+    expect_music_not_found(run_demo(dir), "a link to nothing");
+    shell("rm '" + dir + "/kivurel.mp3' && ln -s '" + dir + "' '" + dir + "/kivurel.mp3'");
+    expect_music_not_found(run_demo(dir), "a link to a directory");
+    shell("rm -rf '" + dir + "'");
+}
+
+// A file without read permission. Root reads it all the same, so as root
+// the demo runs as the user nobody (setpriv), for whom the directory is open
+// but the file is not.
+TEST(BadMusic, UnreadableMusicIsNotFound)
+{
+    std::string dir = test_temp_dir("unreadable");
+    write_bytes(dir + "/kivurel.mp3", read_bytes(test_data_dir() + "/kivurel.mp3", 4096));
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod((dir + "/kivurel.mp3").c_str(), 0), 0);
+    std::vector<std::string> as_user;
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running as root without setpriv: permissions do not apply";
+        as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    expect_music_not_found(run_demo(dir, RUN_SECONDS, as_user), "a file of mode 000");
+    shell("rm -rf '" + dir + "'");
+}
+
+// Pictures that do not load stop the start-up with a report naming each
+// file and the loader's reason, one line each.
+TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
+{
+    struct Case {
+        const char *what;
+        const char *picture;
+        std::string make;   // shell command run in the GFX directory, the link removed first
+    };
+    const Case cases[] = {
+        {"cut in half", "credit.png", "head -c 20000 '%DATA%/credit.png' > credit.png"},
+        {"cut inside its header", "palkki1.png", "head -c 30 '%DATA%/palkki1.png' > palkki1.png"},
+        {"random bytes", "ruo4.png", ""},
+        {"empty", "kei52.png", ": > kei52.png"},
+        {"a directory", "logo.png", "mkdir logo.png"},
+        {"a WAV file", "moi0.png", ""},
+        {"the label font cut", "parafont.png", "head -c 999 '%DATA%/parafont.png' > parafont.png"},
+    };
+    for (const Case &c : cases) {
+        std::string dir = dir_with_picture_links();
+        std::string gfx = dir + "/GFX/";
+        std::string make = c.make;
+        size_t at = make.find("%DATA%");
+        while (at != std::string::npos) {
+            make.replace(at, 6, test_data_dir() + "/GFX");
+            at = make.find("%DATA%");
+        }
+        shell("rm '" + gfx + c.picture + "'");
+        if (std::string(c.what) == "random bytes")
+            write_bytes(gfx + c.picture, random_bytes(5, 30000));
+        else if (std::string(c.what) == "a WAV file")
+            write_bytes(gfx + c.picture, wav_file());
+        else
+            shell("cd '" + gfx + "' && " + make);
+        RunResult r = run_demo(dir);
+        std::string head = "Error!\n1 picture file could not be loaded:\n  GFX/" + std::string(c.picture) + ": ";
+        EXPECT_FALSE(r.timed_out) << c.what;
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.out.rfind(head, 0), 0u) << c.what << "\n" << r.out;
+        // The reason: some text on the rest of that one line, and nothing after.
+        ASSERT_GT(r.out.size(), head.size() + 1) << c.what;
+        EXPECT_EQ(r.out.find('\n', head.size()), r.out.size() - 1) << c.what << "\n" << r.out;
+        shell("rm -rf '" + dir + "'");
+    }
+}
+
+// Pictures of other sizes and colour types load, and the demo plays on with
+// them as they are (the sanitizer check runs the whole timeline with them).
+TEST(BadPictures, OtherSizesAndColourTypesPlayOn)
+{
+    if (system("command -v ffmpeg > /dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is needed to make the pictures";
+    std::string dir = dir_with_picture_links();
+    std::string gfx = dir + "/GFX/";
+    struct Picture { const char *name, *size, *pixel_format, *source; };
+    const Picture pictures[] = {
+        {"tun1.png", "17:9", "rgba", "testsrc2=s=64x64"},
+        {"god.png", "33:21", "pal8", "testsrc2=s=64x64"},
+        {"logo2.png", "1:1", "gray", "testsrc2=s=64x64"},
+        {"parafont.png", "300:30", "rgb24", "color=c=white:s=64x64"},   // a marker row without runs
+    };
+    for (const Picture &p : pictures)
+        shell("rm '" + gfx + p.name + "' && ffmpeg -v error -f lavfi -i '" + p.source + "' -vf scale=" + p.size +
+              " -frames:v 1 -pix_fmt " + p.pixel_format + " '" + gfx + p.name + "'");
+    expect_plays_until_stopped(run_demo(dir), "pictures of other sizes and colour types");
+    shell("rm -rf '" + dir + "'");
+}
