@@ -11,6 +11,17 @@
 #include <time.h>
 #include <unistd.h>
 
+// Every test program runs headless and knows where the build put the demo,
+// its data and its tools, whoever starts it.
+static bool environment_ready = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR, 0);
+    setenv("KIVUREL_BINARY", KIVUREL_TEST_BINARY, 0);
+    setenv("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR, 0);
+    return true;
+}();
+
 SDL_Surface *test_surface(int w, int h, int bpp, uint32_t fill)
 {
     SDL_Surface *s = nullptr;
@@ -58,8 +69,8 @@ static std::string env_or(const char *name, const char *fallback)
     return v && *v ? v : fallback;
 }
 
-std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", "../data"); }
-std::string test_binary(void) { return env_or("KIVUREL_BINARY", "../kivurel"); }
+std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR); }
+std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
 
 static double now_seconds(void)
 {
