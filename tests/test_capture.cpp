@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -113,18 +114,48 @@ TEST(Capture, StillsAreTheSameBytesEveryRunAndScaleWithBars)
     SDL_FreeSurface(scaled);
 }
 
-TEST(Capture, ShortVideoIsAnMp4WithH264AndAac)
+// Mean absolute difference per channel of two pictures of the same size.
+static double mean_difference(SDL_Surface *a, SDL_Surface *b)
+{
+    double sum = 0.0;
+    for (int y = 0; y < a->h; y++)
+        for (int x = 0; x < a->w; x++) {
+            uint32_t p = rgb_at(a, x, y), q = rgb_at(b, x, y);
+            for (int shift : {0, 8, 16})
+                sum += abs((int)((p >> shift) & 255) - (int)((q >> shift) & 255));
+        }
+    return sum / (3.0 * a->w * a->h);
+}
+
+TEST(Capture, ShortVideoIsAnMp4WithH264AndAacShowingTheFrames)
 {
     std::string dir = test_temp_dir("video");
-    RunResult r = capture({"--from", "5", "--to", "6", "--fps", "30", "--size", "320x200", "-o", "clip.mp4"}, dir);
+    RunResult r = capture({"--from", "6", "--to", "7", "--fps", "30", "--size", "320x200", "-o", "clip.mp4",
+                           "--stills", "6.5"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"clip.mp4"}) << "no temporary file is left";
+    std::vector<std::string> files = dir_entries(dir);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"clip.mp4", "still-006.50.png"})) << "no temporary file is left";
     RunResult probe = test_run({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
                                 "stream=codec_name,width,height,nb_read_frames,channels", "-of", "csv=p=0",
                                 dir + "/clip.mp4"}, dir, {}, 60.0);
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find("h264,320,200,30"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("aac,2"), std::string::npos) << probe.out;
+
+    // Frame 15 of the clip is 6.5 s: after H.264 it still shows the still's
+    // picture, in its colours (swapped or mis-weighted chroma fails here).
+    RunResult decode = test_run({"/usr/bin/ffmpeg", "-v", "error", "-i", dir + "/clip.mp4", "-vf",
+                                 "select=eq(n\\,15)", "-frames:v", "1", dir + "/frame.png"}, dir, {}, 60.0);
+    ASSERT_EQ(decode.status, 0) << decode.err;
+    SDL_Surface *frame = IMG_Load((dir + "/frame.png").c_str());
+    SDL_Surface *still = IMG_Load((dir + "/still-006.50.png").c_str());
+    ASSERT_TRUE(frame && still);
+    ASSERT_EQ(frame->w, still->w);
+    ASSERT_EQ(frame->h, still->h);
+    EXPECT_LT(mean_difference(frame, still), 4.0);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(still);
 }
 
 TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)

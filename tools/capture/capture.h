@@ -40,7 +40,7 @@ void capture_scale_maps(int width, int height, int source_width, int source_heig
 
 // The same picture as capture_scale, as planar YUV 4:2:0 (BT.709, limited
 // range), the form H.264 takes: the Y plane, then U, then V at half size.
-// At whole-number scales every chroma sample comes from one source pixel.
+// At 2x (the default) every chroma sample comes from one source pixel.
 void capture_yuv420(SDL_Surface *surface, int width, int height, std::vector<uint8_t> *planes);
 
 // Writes `image` as an 8-bit RGB PNG, through a temporary file renamed at the
