@@ -21,7 +21,7 @@ echo "== sanitizer build in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVUREL_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline >"$work/build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -92,5 +92,42 @@ done
 run odd-pictures "$odd" steady
 run one-pixel-pictures "$tiny" steady
 
-echo "== $runs sanitized runs, $frames frames, $failures with findings"
+# The demo itself, in real time with its audio and decoder threads, on
+# music that ends early or does not decode: SIGTERM after a few seconds.
+# Prints its standard output; the caller compares it.
+run_demo() {
+  local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status=0 out expected
+  local log="$work/demo-$name.err"
+  (cd "$dir" && exec "$build/kivurel") >"$work/demo-$name.out" 2>"$log" &
+  local pid=$!
+  for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  out="$(cat "$work/demo-$name.out"; echo x)" expected="$(printf "$expected_out"; echo x)"
+  runs=$((runs + 1))
+  if [ "$status" -ne "$expected_status" ] || [ "$out" != "$expected" ] ||
+     grep -qE "Sanitizer|runtime error" "$log"; then
+    failures=$((failures + 1))
+    echo "FAIL demo/$name (status $status, output ${out%x}):"
+    cat "$log"
+  else
+    echo "ok   demo/$name: status $status, output as expected"
+  fi
+}
+
+echo "== the demo"
+cut="$work/cut" noise="$work/noise" nomusic="$work/nomusic"
+mkdir -p "$cut" "$noise" "$nomusic"
+for d in "$cut" "$noise" "$nomusic"; do ln -s "$data/GFX" "$d/GFX"; done
+head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
+head -c 200000 /dev/urandom >"$noise/kivurel.mp3"
+run_demo real-music "$data" 5 "" 0
+run_demo cut-music "$cut" 7 "\nSTREAM ENDED!!\n" 0
+run_demo random-music "$noise" 4 "" 0
+run_demo no-music "$nomusic" 4 "Error!\nFile Not Found\n" 1
+run_demo odd-pictures "$odd" 4 "" 0
+
+echo "== $runs sanitized runs, $frames timeline frames, $failures with findings"
 [ "$failures" -eq 0 ]
