@@ -191,6 +191,8 @@ bool video_finish(void)
     encoder_input = -1;
     bool encoded = wait_ffmpeg(encoder_pid, "encoding the video");
     encoder_pid = 0;
+    if (encoded && isatty(STDERR_FILENO))
+        fprintf(stderr, "kivurel_capture: adding the sound...\n");
     int mux_pid = encoded ? spawn_ffmpeg(mux_args(), nullptr) : 0;
     if (mux_pid == 0 || !wait_ffmpeg(mux_pid, "adding the sound")) {
         video_abandon();
