@@ -58,12 +58,26 @@ static uint32_t map_channel(uint32_t pixel, uint32_t mask, int shift)
     return ((out * max + 127) / 255) << shift;
 }
 
+// Every value of one channel through the curve, already in place: a new
+// gamma (the fades set one every frame) costs a few hundred divisions, not
+// three per pixel value.
+static void build_channel_map(uint32_t mask, int shift, std::vector<uint16_t> *map)
+{
+    uint32_t max = mask >> shift;
+    map->resize(max + 1);
+    for (uint32_t value = 0; value <= max; value++)
+        (*map)[value] = (uint16_t)map_channel(value << shift, mask, shift);
+}
+
 static void build_pixel_table(const SDL_PixelFormat *f)
 {
+    static std::vector<uint16_t> red, green, blue;
+    build_channel_map(f->Rmask, f->Rshift, &red);
+    build_channel_map(f->Gmask, f->Gshift, &green);
+    build_channel_map(f->Bmask, f->Bshift, &blue);
     for (uint32_t p = 0; p < 65536; p++)
-        pixel_table[p] = (uint16_t)(map_channel(p, f->Rmask, f->Rshift) |
-                                    map_channel(p, f->Gmask, f->Gshift) |
-                                    map_channel(p, f->Bmask, f->Bshift));
+        pixel_table[p] = (uint16_t)(red[(p & f->Rmask) >> f->Rshift] | green[(p & f->Gmask) >> f->Gshift] |
+                                    blue[(p & f->Bmask) >> f->Bshift]);
 }
 
 static void apply_16(SDL_Surface *s)
