@@ -4,6 +4,10 @@
 // plays on (in silence, when the music does not decode) until it is told to
 // stop, then ends with status 0. Nothing crashes (no status of 128 or more)
 // and nothing hangs.
+#include "driver/demo.h"
+#include "driver/display.h"
+#include "driver/main_loop.h"
+#include "music/music.h"
 #include "test_support.h"
 
 #include <cmath>
@@ -14,6 +18,7 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static const double RUN_SECONDS = 3.0;       // how long a demo that starts is left to play
@@ -137,6 +142,67 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
     }
 }
 
+struct SilentRun {
+    int startup_status;
+    int frames;
+    int frames_without_channel;   // frames after which the music still had no channel
+    int flash_lit;                // flash-time gamma requests of 1.0
+    int flash_dim;                // and of 0.8
+    float end_time;               // centiseconds
+};
+
+// The whole timeline on the virtual clock in a child process, in `dir`.
+static SilentRun run_silent_timeline(const std::string &dir)
+{
+    SilentRun r{};
+    r.startup_status = -1;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        SilentRun child{};
+        child.startup_status = chdir(dir.c_str()) == 0 ? (clock_virtual = true, demo_startup()) : -1;
+        display_record_gamma = true;
+        for (bool running = child.startup_status == 0; running; child.frames++) {
+            clock_virtual_ticks += 50;
+            running = main_loop_frame();
+            child.frames_without_channel += music_channel < 0;
+        }
+        child.end_time = demo_time;
+        for (const GammaCall &call : display_gamma_calls) {
+            bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
+            child.flash_lit += flash_time && call.gamma == 1.0f;
+            child.flash_dim += flash_time && call.gamma == 0.8f;
+        }
+        if (child.startup_status == 0)
+            demo_shutdown();
+        _exit(write(fds[1], &child, sizeof child) == (ssize_t)sizeof child ? 0 : 3);
+    }
+    close(fds[1]);
+    ssize_t got = read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(got, (ssize_t)sizeof r);
+    return r;
+}
+
+// Without a stream every start of playback fails and is tried again after
+// the next frame; the level reads nothing, so the screen never lights up.
+TEST(BadMusic, UndecodableMusicRetriesEveryFrameAndNeverFlashes)
+{
+    std::string dir = dir_with_pictures();
+    write_bytes(dir + "/kivurel.mp3", random_bytes(12, 50000));
+    SilentRun r = run_silent_timeline(dir);
+    ASSERT_EQ(r.startup_status, 0);
+    EXPECT_EQ(r.frames, 3840);
+    EXPECT_GE(r.end_time, 19200.0f);
+    EXPECT_EQ(r.frames_without_channel, r.frames);
+    EXPECT_EQ(r.flash_lit, 0);
+    EXPECT_GT(r.flash_dim, 3000);
+    shell("rm -rf '" + dir + "'");
+}
+
 // A track cut in the middle of a frame plays what it has and reports its
 // end once; the demo goes on without sound.
 TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
@@ -200,6 +266,7 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         {"a directory", "logo.png", "mkdir logo.png"},
         {"a WAV file", "moi0.png", ""},
         {"the label font cut", "parafont.png", "head -c 999 '%DATA%/parafont.png' > parafont.png"},
+        {"cut, a file loaded three times", "god.png", "head -c 100 '%DATA%/god.png' > god.png"},
     };
     for (const Case &c : cases) {
         std::string dir = dir_with_picture_links();

@@ -23,13 +23,22 @@ void asset_path(const char *catalogue_path, char *out, int out_size)
     out[i] = '\0';
 }
 
+// One line per file: GFX/god.png is loaded three times but is one file.
+static void note_failure(const std::string &path, const char *reason)
+{
+    for (const std::string &failure : failed_pictures)
+        if (failure.compare(0, path.size() + 2, path + ": ") == 0)
+            return;
+    failed_pictures.push_back(path + ": " + reason);
+}
+
 SDL_Surface *load_image(const char *catalogue_path)
 {
     char path[256];
     asset_path(catalogue_path, path, sizeof path);
     SDL_Surface *image = IMG_Load(path);
     if (!image)
-        failed_pictures.push_back(std::string(path) + ": " + IMG_GetError());
+        note_failure(path, IMG_GetError());
     return image;
 }
 
@@ -106,7 +115,7 @@ static void load_label_font(void)
     asset_path("GFX\\parafont.png", path, sizeof path);
     label_font = font_load(path);
     if (!label_font) {
-        failed_pictures.push_back(std::string(path) + ": " + IMG_GetError());
+        note_failure(path, IMG_GetError());
         return;
     }
     font_set_current(label_font);
