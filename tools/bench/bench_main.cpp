@@ -125,7 +125,7 @@ static void print_capture(BenchRuns &runs, double seconds)
     double wall = median_of(runs, "wall_us") / 1e6, cpu = median_of(runs, "cpu_us") / 1e6;
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
     printf("Capture at 1280x800, 60 fps, 0 to %.0f s: %.1f frames/s = %.2fx real time (wall, machine as loaded);\n"
-           "  %.2f CPU seconds per second of timeline (capture + ffmpeg), so %.2fx real time on %ld idle cores   "
+           "  %.2f CPU seconds per second of timeline (capture + ffmpeg): at most %.2fx real time on %ld free cores   "
            "goal > 1x: %s\n",
            seconds, seconds * 60.0 / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
