@@ -1,0 +1,60 @@
+#!/bin/bash
+# ThreadSanitizer over the places where the demo's thread meets the sound
+# layer's (audio callback, stream decoder, end notice, level meter): the
+# whole timeline on the virtual clock with the audio device running, and
+# the demo itself in real time on a track that ends after a second. Any
+# report fails the check. Builds its own directory next to the main build.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+binary="${KIVUREL_BINARY:?run through ctest, which sets KIVUREL_BINARY}"
+data="${KIVUREL_DATA_DIR:?run through ctest, which sets KIVUREL_DATA_DIR}"
+build="$(dirname "$binary")/tsan"
+work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-tsan-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+echo "== thread sanitizer build in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >"$work/build.log" 2>&1 ||
+  { tail -50 "$work/build.log"; exit 1; }
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export TSAN_OPTIONS="halt_on_error=1:exitcode=96:second_deadlock_stack=1"
+failures=0
+
+status=0
+"$build/tests/sanitizer/kivurel_sanitize_timeline" "$data" steady >"$work/timeline.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$work/timeline.log"; then
+  failures=$((failures + 1))
+  echo "FAIL timeline (status $status):"
+  cat "$work/timeline.log"
+else
+  echo "ok   timeline/$(grep -E '^steady: ' "$work/timeline.log")"
+fi
+
+cut="$work/cut"
+mkdir -p "$cut"
+ln -s "$data/GFX" "$cut/GFX"
+head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
+(cd "$cut" && exec "$build/kivurel") >"$work/demo.out" 2>"$work/demo.err" &
+pid=$!
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -TERM "$pid" 2>/dev/null || true
+for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$work/demo.err" ||
+   [ "$(cat "$work/demo.out"; echo x)" != "$(printf '\nSTREAM ENDED!!\nx')" ]; then
+  failures=$((failures + 1))
+  echo "FAIL demo on a one-second track (status $status):"
+  cat "$work/demo.out" "$work/demo.err"
+else
+  echo "ok   demo on a one-second track: the end noticed once, status 0"
+fi
+
+echo "== thread sanitizer: 2 runs, $failures with findings"
+[ "$failures" -eq 0 ]
