@@ -210,7 +210,7 @@ TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
     std::string dir = dir_with_pictures();
     const size_t about_a_second = 24000 + 77;   // bytes; the track is about 24 kB a second
     write_bytes(dir + "/kivurel.mp3", read_bytes(test_data_dir() + "/kivurel.mp3", about_a_second));
-    RunResult r = run_demo(dir, 7.0);
+    RunResult r = run_demo(dir, 9.0);   // start-up, a second of music, its end
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");

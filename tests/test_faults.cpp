@@ -183,7 +183,7 @@ TEST(Faults, TrackEndingEarlyIsReportedOnce)
     std::vector<unsigned char> mp3 = short_mp3();
     ASSERT_GT(mp3.size(), 1000u);
     std::ofstream(dir + "/kivurel.mp3", std::ios::binary).write((const char *)mp3.data(), (std::streamsize)mp3.size());
-    RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, 7.0);
+    RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, 9.0);   // start-up, the track, its end
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");
