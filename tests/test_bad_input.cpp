@@ -317,3 +317,46 @@ TEST(BadPictures, OtherSizesAndColourTypesPlayOn)
     expect_plays_until_stopped(run_demo(dir), "pictures of other sizes and colour types");
     shell("rm -rf '" + dir + "'");
 }
+
+static std::string tool(const char *relative_path)
+{
+    const char *tools = getenv("KIVUREL_TOOLS_DIR");
+    return std::string(tools && *tools ? tools : "../tools") + "/" + relative_path;
+}
+
+// The tools on the same bad data: the capture tool renders a demo whose
+// music does not decode (in silence), and refuses data the demo could not
+// start with, saying why and writing nothing; the picture generator refuses
+// an output that is not a directory.
+TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
+{
+    const std::string capture = tool("capture/kivurel_capture");
+    if (access(capture.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no capture tool at " << capture;
+    std::string noise = dir_with_pictures();
+    write_bytes(noise + "/kivurel.mp3", random_bytes(13, 40000));
+    std::string out = test_temp_dir("tool-out");
+    RunResult r = test_run({capture, "--data", noise, "--stills", "61.5", "--stills-dir", out}, "", {}, 120.0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
+
+    std::string broken = dir_with_picture_links();
+    shell("rm '" + broken + "/GFX/orava.png' && : > '" + broken + "/GFX/orava.png'");
+    r = test_run({capture, "--data", broken, "--stills", "1", "--stills-dir", out}, "", {}, 120.0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Error!\n1 picture file could not be loaded:\n  GFX/orava.png: ", 0), 0u) << r.out;
+    EXPECT_NE(r.err.find("could not start"), std::string::npos) << r.err;
+    EXPECT_NE(access((out + "/still-001.00.png").c_str(), F_OK), 0);
+
+    r = test_run({capture, "--data", noise + "/nothing-here", "--stills", "1", "--stills-dir", out}, "", {}, 60.0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
+
+    const std::string pictures = tool("pictures/kivurel_pictures");
+    if (access(pictures.c_str(), X_OK) == 0) {
+        r = test_run({pictures, noise + "/kivurel.mp3"}, "", {}, 60.0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
+    }
+    shell("rm -rf '" + noise + "' '" + broken + "' '" + out + "'");
+}
