@@ -33,7 +33,7 @@ static bool sound_device_open(int mixrate)
     wanted.channels = 2;
     wanted.samples = DEVICE_BUFFER_FRAMES;
     wanted.callback = sound_device_callback;
-    // No spec back: SDL converts our exact format to whatever the hardware takes.
+    // No obtained format: SDL converts our exact format to whatever the hardware takes.
     if (SDL_OpenAudio(&wanted, nullptr) < 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -63,11 +63,11 @@ static Color shade_hit(Vec3 p, Vec3 dir, Spin s, float loop)
     float diffuse = std::max(0.0f, -(n.x * light.x + n.y * light.y + n.z * light.z));
     Vec3 h = {light.x + dir.x, light.y + dir.y, light.z + dir.z};
     float hl = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z) + 1e-9f;
-    float spec = std::pow(std::max(0.0f, -(n.x * h.x + n.y * h.y + n.z * h.z) / hl), 40.0f);
+    float specular = std::pow(std::max(0.0f, -(n.x * h.x + n.y * h.y + n.z * h.z) / hl), 40.0f);
     float rim = std::pow(1.0f - std::fabs(n.x * dir.x + n.y * dir.y + n.z * dir.z), 3.0f);
     base = color_mix(base, color_rgb(255, 255, 255), 0.15f);
     Color c = color_scale(base, 0.6f + 0.7f * diffuse);
-    c = color_add(c, color_scale(color_rgb(255, 255, 255), spec * 0.9f + rim * 0.35f));
+    c = color_add(c, color_scale(color_rgb(255, 255, 255), specular * 0.9f + rim * 0.35f));
     return c;
 }
 
