@@ -45,9 +45,9 @@ linked_data() {
   echo "$dir"
 }
 
-# Wrong sizes and colour types: a 17:9 RGBA tunnel frame, a paletted 33x21
+# Wrong sizes and colour types: a 17x9 RGBA tunnel frame, a paletted 33x21
 # backdrop (also both work surfaces), a grey grid font sheet too small for
-# one cell, a 5:5 credits picture, a single-pixel wave frame, and a label
+# one cell, a 5x5 credits picture, a single-pixel wave frame, and a label
 # font whose marker row holds no run.
 odd="$(linked_data odd)"
 rm -f "$odd"/GFX/{tun1,god,64font,credit,kei3,parafont,ruohis,dron}.png
@@ -93,8 +93,8 @@ run odd-pictures "$odd" steady
 run one-pixel-pictures "$tiny" steady
 
 # The demo itself, in real time with its audio and decoder threads, on
-# music that ends early or does not decode: SIGTERM after a few seconds.
-# Prints its standard output; the caller compares it.
+# music that ends early or does not decode, and on odd pictures: SIGTERM
+# after a few seconds, then its status and standard output are checked.
 run_demo() {
   local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status=0 out expected
   local log="$work/demo-$name.err"
@@ -122,7 +122,7 @@ cut="$work/cut" noise="$work/noise" nomusic="$work/nomusic"
 mkdir -p "$cut" "$noise" "$nomusic"
 for d in "$cut" "$noise" "$nomusic"; do ln -s "$data/GFX" "$d/GFX"; done
 head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
-head -c 200000 /dev/urandom >"$noise/kivurel.mp3"
+dd if="$data/GFX/ein.png" of="$noise/kivurel.mp3" bs=1000 skip=1 count=60 status=none   # deflate data: noise
 run_demo real-music "$data" 5 "" 0
 run_demo cut-music "$cut" 7 "\nSTREAM ENDED!!\n" 0
 run_demo random-music "$noise" 4 "" 0
