@@ -227,6 +227,8 @@ TEST(BadMusic, UnopenableMusicIsNotFound)
     expect_music_not_found(run_demo(dir), "a link to nothing");
     shell("rm '" + dir + "/kivurel.mp3' && ln -s '" + dir + "' '" + dir + "/kivurel.mp3'");
     expect_music_not_found(run_demo(dir), "a link to a directory");
+    shell("rm '" + dir + "/kivurel.mp3' && mkfifo '" + dir + "/kivurel.mp3'");
+    expect_music_not_found(run_demo(dir), "a named pipe nobody writes to");
     shell("rm -rf '" + dir + "'");
 }
 

@@ -82,20 +82,19 @@ static void read_music_data(FILE *file)
 }
 
 // fopen opens a directory for reading on this system, though nothing can be
-// read from it: a directory in the music file's place is no music file.
-static bool is_directory(FILE *file)
+// read from it, and waits for ever on a named pipe that nobody writes to:
+// neither counts as the music file.
+static bool is_directory_or_pipe(const char *path)
 {
     struct stat st;
-    return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
 bool load_music(void)
 {
+    if (is_directory_or_pipe(MUSIC_FILE))
+        return false;
     FILE *file = fopen(MUSIC_FILE, "rb");
-    if (file && is_directory(file)) {
-        fclose(file);
-        file = nullptr;
-    }
     if (!file)
         return false;
     read_music_data(file);
