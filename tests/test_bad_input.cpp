@@ -259,16 +259,19 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         const char *what;
         const char *picture;
         std::string make;   // shell command run in the GFX directory, the link removed first
+        const char *reason; // when the demo gives its own
     };
     const Case cases[] = {
-        {"cut in half", "credit.png", "head -c 20000 '%DATA%/credit.png' > credit.png"},
-        {"cut inside its header", "palkki1.png", "head -c 30 '%DATA%/palkki1.png' > palkki1.png"},
-        {"random bytes", "ruo4.png", ""},
-        {"empty", "kei52.png", ": > kei52.png"},
-        {"a directory", "logo.png", "mkdir logo.png"},
-        {"a WAV file", "moi0.png", ""},
-        {"the label font cut", "parafont.png", "head -c 999 '%DATA%/parafont.png' > parafont.png"},
-        {"cut, a file loaded three times", "god.png", "head -c 100 '%DATA%/god.png' > god.png"},
+        {"cut in half", "credit.png", "head -c 20000 '%DATA%/credit.png' > credit.png", nullptr},
+        {"cut inside its header", "palkki1.png", "head -c 30 '%DATA%/palkki1.png' > palkki1.png", nullptr},
+        {"random bytes", "ruo4.png", "", nullptr},
+        {"empty", "kei52.png", ": > kei52.png", nullptr},
+        {"a directory", "logo.png", "mkdir logo.png", "a directory, not a picture file"},
+        {"a WAV file", "moi0.png", "", nullptr},
+        {"the label font cut", "parafont.png", "head -c 999 '%DATA%/parafont.png' > parafont.png", nullptr},
+        {"cut, a file loaded three times", "god.png", "head -c 100 '%DATA%/god.png' > god.png", nullptr},
+        {"a named pipe", "ein.png", "mkfifo ein.png", "a named pipe, not a picture file"},
+        {"the label font a named pipe", "parafont.png", "mkfifo parafont.png", "a named pipe, not a picture file"},
     };
     for (const Case &c : cases) {
         std::string dir = dir_with_picture_links();
@@ -294,6 +297,9 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         // The reason: some text on the rest of that one line, and nothing after.
         ASSERT_GT(r.out.size(), head.size() + 1) << c.what;
         EXPECT_EQ(r.out.find('\n', head.size()), r.out.size() - 1) << c.what << "\n" << r.out;
+        if (c.reason) {
+            EXPECT_EQ(r.out.substr(head.size()), std::string(c.reason) + "\n") << c.what;
+        }
         shell("rm -rf '" + dir + "'");
     }
 }

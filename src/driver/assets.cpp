@@ -32,10 +32,29 @@ static void note_failure(const std::string &path, const char *reason)
     failed_pictures.push_back(path + ": " + reason);
 }
 
+// Why `path` cannot hold a picture, or null. The image loader would call a
+// directory an unsupported format, and wait for ever on a named pipe that
+// nobody writes to.
+static const char *not_a_file(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "a directory, not a picture file";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe, not a picture file";
+    return nullptr;
+}
+
 SDL_Surface *load_image(const char *catalogue_path)
 {
     char path[256];
     asset_path(catalogue_path, path, sizeof path);
+    if (const char *reason = not_a_file(path)) {
+        note_failure(path, reason);
+        return nullptr;
+    }
     SDL_Surface *image = IMG_Load(path);
     if (!image)
         note_failure(path, IMG_GetError());
@@ -113,6 +132,10 @@ static void load_label_font(void)
 {
     char path[64];
     asset_path("GFX\\parafont.png", path, sizeof path);
+    if (const char *reason = not_a_file(path)) {
+        note_failure(path, reason);
+        return;
+    }
     label_font = font_load(path);
     if (!label_font) {
         note_failure(path, IMG_GetError());
