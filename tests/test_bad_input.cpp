@@ -246,6 +246,10 @@ TEST(BadMusic, UnreadableMusicIsNotFound)
         if (access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "running as root without setpriv: permissions do not apply";
         as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> probe = as_user;
+        probe.insert(probe.end(), {"/bin/sh", "-c", "test -x '" + test_binary() + "' && ! test -r kivurel.mp3"});
+        if (test_run(probe, dir, {}, 10.0).status != 0)
+            GTEST_SKIP() << "the user nobody cannot run " << test_binary() << " (a private build directory)";
     }
     expect_music_not_found(run_demo(dir, RUN_SECONDS, as_user), "a file of mode 000");
     shell("rm -rf '" + dir + "'");
