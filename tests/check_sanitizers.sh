@@ -10,8 +10,10 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
-binary="${KIVUREL_BINARY:?run through ctest, which sets KIVUREL_BINARY}"
-data="${KIVUREL_DATA_DIR:?run through ctest, which sets KIVUREL_DATA_DIR}"
+binary="${KIVUREL_BINARY:-$(dirname "$here")/build/kivurel}"   # ctest gives the build's own
+data="${KIVUREL_DATA_DIR:-$(dirname "$binary")/data}"
+[ -f "$data/kivurel.mp3" ] && [ -d "$data/GFX" ] ||
+  { echo "$(basename "$0"): no demo data in $data; build it first (cmake --build <build> --target data)" >&2; exit 1; }
 build="$(dirname "$binary")/sanitize"
 runner="$build/tests/sanitizer/kivurel_sanitize_timeline"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-sanitize-XXXXXX")"
