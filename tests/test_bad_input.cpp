@@ -18,7 +18,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 static const double RUN_SECONDS = 3.0;       // how long a demo that starts is left to play
@@ -151,40 +150,33 @@ struct SilentRun {
     float end_time;               // centiseconds
 };
 
-// The whole timeline on the virtual clock in a child process, in `dir`.
-static SilentRun run_silent_timeline(const std::string &dir)
+// The whole timeline on the virtual clock, in `dir`.
+static SilentRun silent_timeline(const std::string &dir)
 {
     SilentRun r{};
-    r.startup_status = -1;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        SilentRun child{};
-        child.startup_status = chdir(dir.c_str()) == 0 ? (clock_virtual = true, demo_startup()) : -1;
-        display_record_gamma = true;
-        for (bool running = child.startup_status == 0; running; child.frames++) {
-            clock_virtual_ticks += 50;
-            running = main_loop_frame();
-            child.frames_without_channel += music_channel < 0;
-        }
-        child.end_time = demo_time;
-        for (const GammaCall &call : display_gamma_calls) {
-            bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
-            child.flash_lit += flash_time && call.gamma == 1.0f;
-            child.flash_dim += flash_time && call.gamma == 0.8f;
-        }
-        if (child.startup_status == 0)
-            demo_shutdown();
-        _exit(write(fds[1], &child, sizeof child) == (ssize_t)sizeof child ? 0 : 3);
+    r.startup_status = chdir(dir.c_str()) == 0 ? (clock_virtual = true, demo_startup()) : -1;
+    display_record_gamma = true;
+    for (bool running = r.startup_status == 0; running; r.frames++) {
+        clock_virtual_ticks += 50;
+        running = main_loop_frame();
+        r.frames_without_channel += music_channel < 0;
     }
-    close(fds[1]);
-    ssize_t got = read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    EXPECT_EQ(got, (ssize_t)sizeof r);
+    r.end_time = demo_time;
+    for (const GammaCall &call : display_gamma_calls) {
+        bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
+        r.flash_lit += flash_time && call.gamma == 1.0f;
+        r.flash_dim += flash_time && call.gamma == 0.8f;
+    }
+    if (r.startup_status == 0)
+        demo_shutdown();
     return r;
+}
+
+static SilentRun run_silent_timeline(const std::string &dir)
+{
+    SilentRun failed{};
+    failed.startup_status = -1;
+    return test_in_child<SilentRun>([&] { return silent_timeline(dir); }, failed);
 }
 
 // Without a stream every start of playback fails and is tried again after

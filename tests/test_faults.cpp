@@ -241,25 +241,9 @@ static Leftovers run_and_count(const std::string &dir)
 
 static Leftovers count_in_child(const std::string &dir)
 {
-    Leftovers l{};
-    l.startup_status = -1;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return l;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Leftovers child = run_and_count(dir);
-        _exit(write(fds[1], &child, sizeof child) == (ssize_t)sizeof child ? 0 : 3);
-    }
-    close(fds[1]);
-    ssize_t got = read(fds[0], &l, sizeof l);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(got, (ssize_t)sizeof l);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return l;
+    Leftovers failed{};
+    failed.startup_status = -1;
+    return test_in_child<Leftovers>([&] { return run_and_count(dir); }, failed);
 }
 
 // After shutdown no file stays open and no thread (audio output, stream

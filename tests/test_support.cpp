@@ -1,6 +1,8 @@
 #include "test_support.h"
 #include "driver/demo.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -161,4 +163,31 @@ std::string test_temp_dir(const char *name)
     buf.push_back('\0');
     const char *dir = mkdtemp(buf.data());
     return dir ? dir : "";
+}
+
+bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::vector<char> out(size);
+        body(out.data());
+        _exit(write(fds[1], out.data(), size) == (ssize_t)size ? 0 : 3);
+    }
+    close(fds[1]);
+    std::vector<char> in(size);
+    size_t got = 0;
+    for (ssize_t n; got < size && (n = read(fds[0], in.data() + got, size - got)) > 0;)
+        got += (size_t)n;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    bool ok = got == size && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(ok) << "the child run " << (got == size ? "failed" : "died");
+    if (ok)
+        memcpy(report, in.data(), size);
+    return ok;
 }

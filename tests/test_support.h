@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,17 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
 
 // A fresh empty directory under the system's temporary directory.
 std::string test_temp_dir(const char *name);
+
+// Runs `body` in a forked child and hands back the plain struct it returns:
+// the demo's state lives for one run, so each run gets a process of its own.
+// False (and a test failure) when the child died or returned nothing.
+bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size);
+
+template <typename Report>
+Report test_in_child(const std::function<Report()> &body, Report failed)
+{
+    Report report = failed;
+    if (!test_child_run([&](void *out) { *(Report *)out = body(); }, &report, sizeof report))
+        return failed;
+    return report;
+}

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 enum Interrupt { RUN_TO_END, PRESS_ESCAPE, RAISE_SIGTERM };
@@ -92,25 +91,9 @@ static TimelineReport run_timeline(bool jitter, Interrupt interrupt)
 
 static TimelineReport run_in_child(bool jitter, Interrupt interrupt)
 {
-    int fds[2];
-    TimelineReport r{};
-    r.startup_status = -1;
-    if (pipe(fds) != 0)
-        return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        TimelineReport child = run_timeline(jitter, interrupt);
-        ssize_t written = write(fds[1], &child, sizeof child);
-        _exit(written == (ssize_t)sizeof child ? 0 : 3);
-    }
-    close(fds[1]);
-    ssize_t got = read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(got, (ssize_t)sizeof r);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return r;
+    TimelineReport failed{};
+    failed.startup_status = -1;
+    return test_in_child<TimelineReport>([&] { return run_timeline(jitter, interrupt); }, failed);
 }
 
 static void expect_gamma_table(const TimelineReport &r)
