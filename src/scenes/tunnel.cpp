@@ -33,6 +33,15 @@ static void tunnel_draw(void)
     scene_blit(tunnel_sign < 0 ? tunnel_frame_a : tunnel_frame_b, screen, 0, 0);
 }
 
+// A flicker timer that has reached its limit turns its sign and starts over.
+static void flip_when_due(float *timer, int *sign)
+{
+    if (*timer >= SIGN_FLIP_AT) {
+        *sign = -*sign;
+        *timer = 0.0f;
+    }
+}
+
 static void sway_advance(double rate)
 {
     sway_phase += rate * frame_delta;
@@ -61,14 +70,8 @@ void tunnel_mascot_step(void)
         mascot_countdown = (float)(mascot_countdown - advance);
         mascot_timer = (float)(mascot_timer + advance);
     }
-    if (tunnel_timer >= SIGN_FLIP_AT) {
-        tunnel_sign = -tunnel_sign;
-        tunnel_timer = 0.0f;
-    }
-    if (mascot_timer >= SIGN_FLIP_AT) {
-        mascot_sign = -mascot_sign;
-        mascot_timer = 0.0f;
-    }
+    flip_when_due(&tunnel_timer, &tunnel_sign);
+    flip_when_due(&mascot_timer, &mascot_sign);
     tunnel_draw();
     sway_advance(MASCOT_SWAY_RATE);
     // Both coordinates follow sin: the mascot sways along a diagonal.
@@ -91,10 +94,7 @@ static void grass_stamp(void)
 void tunnel_grass_step(void)
 {
     tunnel_timer = (float)(tunnel_timer + TUNNEL_RATE * frame_delta);
-    if (tunnel_timer >= SIGN_FLIP_AT) {
-        tunnel_sign = -tunnel_sign;
-        tunnel_timer = 0.0f;
-    }
+    flip_when_due(&tunnel_timer, &tunnel_sign);
     tunnel_draw();
     sway_advance(GRASS_SWAY_RATE);
     int grass_y = (int)(60.0 + 30.0 * sin(sway_phase));
