@@ -10,25 +10,12 @@
 const uint32_t BACKGROUND = 0x0101;
 
 // Every cell of the fixture sheet has a colour of its own.
-static uint32_t cell_colour(int column, int row) { return 0x0800 + 32u * row + column; }
-
-static SDL_Surface *grid_sheet(void)
-{
-    SDL_Surface *sheet = test_surface(512, 32, 16, 0);
-    for (int row = 0; row < 2; row++)
-        for (int column = 0; column < 32; column++) {
-            SDL_Rect cell = {(Sint16)(16 * column), (Sint16)(16 * row), 16, 16};
-            SDL_FillRect(sheet, &cell, cell_colour(column, row));
-        }
-    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, 0);
-    return sheet;
-}
 
 class GridFont : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        grid_font_image = grid_sheet();
+        grid_font_image = test_grid_sheet();
         dest = test_surface(640, 400, 16, BACKGROUND);
     }
     void TearDown() override
@@ -76,10 +63,10 @@ TEST_F(GridFont, StringSpansSixteenPixelsPerCharacter)
     for (int i = 0; i < 12; i++) {
         int column, row;
         ASSERT_TRUE(grid_cell((unsigned char)text[i], &column, &row));
-        EXPECT_EQ(glyph_at(224, 100, i), cell_colour(column, row)) << "character " << i;
+        EXPECT_EQ(glyph_at(224, 100, i), test_grid_cell_colour(column, row)) << "character " << i;
         // Every pixel of the cell, corners included.
-        EXPECT_EQ(test_pixel(dest, 224 + 16 * i, 100), cell_colour(column, row));
-        EXPECT_EQ(test_pixel(dest, 224 + 16 * i + 15, 115), cell_colour(column, row));
+        EXPECT_EQ(test_pixel(dest, 224 + 16 * i, 100), test_grid_cell_colour(column, row));
+        EXPECT_EQ(test_pixel(dest, 224 + 16 * i + 15, 115), test_grid_cell_colour(column, row));
     }
     EXPECT_EQ(test_pixel(dest, 223, 105), BACKGROUND);
     EXPECT_EQ(test_pixel(dest, 416, 105), BACKGROUND);
@@ -90,9 +77,9 @@ TEST_F(GridFont, StringSpansSixteenPixelsPerCharacter)
 TEST_F(GridFont, SignsFromTheHighBytesAndLowerCaseAsUpperCase)
 {
     draw_grid_text(0, 0, "\x9C\xAB\xF5", dest);
-    EXPECT_EQ(glyph_at(0, 0, 0), cell_colour(28, 0));
-    EXPECT_EQ(glyph_at(0, 0, 1), cell_colour(31, 0));
-    EXPECT_EQ(glyph_at(0, 0, 2), cell_colour(30, 0));
+    EXPECT_EQ(glyph_at(0, 0, 0), test_grid_cell_colour(28, 0));
+    EXPECT_EQ(glyph_at(0, 0, 1), test_grid_cell_colour(31, 0));
+    EXPECT_EQ(glyph_at(0, 0, 2), test_grid_cell_colour(30, 0));
 
     SDL_Surface *upper = test_surface(640, 400, 16, BACKGROUND);
     draw_grid_text(37, 51, "the c64-style scroller, it's fun!", dest);
@@ -105,23 +92,23 @@ TEST_F(GridFont, SignsFromTheHighBytesAndLowerCaseAsUpperCase)
 TEST_F(GridFont, CharactersWithoutACellOnlyAdvanceThePen)
 {
     draw_grid_text(10, 20, "A\\_B", dest);
-    EXPECT_EQ(glyph_at(10, 20, 0), cell_colour(1, 0));
+    EXPECT_EQ(glyph_at(10, 20, 0), test_grid_cell_colour(1, 0));
     EXPECT_EQ(glyph_at(10, 20, 1), BACKGROUND);
     EXPECT_EQ(glyph_at(10, 20, 2), BACKGROUND);
-    EXPECT_EQ(glyph_at(10, 20, 3), cell_colour(2, 0));
+    EXPECT_EQ(glyph_at(10, 20, 3), test_grid_cell_colour(2, 0));
 }
 
 TEST_F(GridFont, ClipsAtEveryEdge)
 {
     draw_grid_text(-13, 0, "AB", dest);  // A shows its last three columns
-    EXPECT_EQ(test_pixel(dest, 0, 5), cell_colour(1, 0));
-    EXPECT_EQ(test_pixel(dest, 2, 5), cell_colour(1, 0));
-    EXPECT_EQ(test_pixel(dest, 3, 5), cell_colour(2, 0));
-    EXPECT_EQ(test_pixel(dest, 18, 5), cell_colour(2, 0));
+    EXPECT_EQ(test_pixel(dest, 0, 5), test_grid_cell_colour(1, 0));
+    EXPECT_EQ(test_pixel(dest, 2, 5), test_grid_cell_colour(1, 0));
+    EXPECT_EQ(test_pixel(dest, 3, 5), test_grid_cell_colour(2, 0));
+    EXPECT_EQ(test_pixel(dest, 18, 5), test_grid_cell_colour(2, 0));
     EXPECT_EQ(test_pixel(dest, 19, 5), BACKGROUND);
 
     draw_grid_text(632, 392, "CD", dest);  // the bottom-right corner
-    EXPECT_EQ(test_pixel(dest, 639, 399), cell_colour(3, 0));
+    EXPECT_EQ(test_pixel(dest, 639, 399), test_grid_cell_colour(3, 0));
 
     // Far-off positions draw nothing, without wrapping back on screen.
     SDL_Surface *before = test_surface(640, 400, 16, 0);

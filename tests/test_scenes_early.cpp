@@ -23,7 +23,6 @@ const uint32_t LOGO_BODY = 0x1111, LOGO_TOP = 0x2222, WAVE_BACKDROP = 0x0010;
 const uint32_t STAR_BACKDROP = 0x3333, SCROLL_LOGO = 0x4444;
 
 static uint32_t wave_frame_colour(int n) { return 0xF800 + 0x21 * (uint32_t)n; }
-static uint32_t cell_colour(int column, int row) { return 0x0800 + 32u * row + column; }
 
 // Canvas columns lit in every wave frame; all others are black (the key).
 const int LIT_COLUMNS[] = {220, 330, 359, 419};
@@ -38,23 +37,11 @@ static SDL_Surface *wave_frame_fixture(int n)
     return frame;
 }
 
-static SDL_Surface *grid_sheet(void)
-{
-    SDL_Surface *sheet = test_surface(512, 32, 16, 0);
-    for (int row = 0; row < 2; row++)
-        for (int column = 0; column < 32; column++) {
-            SDL_Rect cell = {(Sint16)(16 * column), (Sint16)(16 * row), 16, 16};
-            SDL_FillRect(sheet, &cell, cell_colour(column, row));
-        }
-    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, 0);
-    return sheet;
-}
-
 static uint32_t glyph_colour(char c)
 {
     int column = 0, row = 0;
     EXPECT_TRUE(grid_cell((unsigned char)c, &column, &row)) << "character " << c;
-    return cell_colour(column, row);
+    return test_grid_cell_colour(column, row);
 }
 
 // Every star but the ones a test places sits at (320, 50) and stays there.
@@ -101,7 +88,7 @@ protected:
             wave_frames[n] = wave_frame_fixture(n);
         starfield_backdrop = test_surface(640, 400, 16, STAR_BACKDROP);
         light_sprite = create_light_sprite(15);
-        grid_font_image = grid_sheet();
+        grid_font_image = test_grid_sheet();
         scroller_logo = test_surface(640, 128, 16, SCROLL_LOGO);
 
         logo_y = -340.0f;

@@ -43,6 +43,23 @@ SDL_Surface *test_surface(int w, int h, int bpp, uint32_t fill)
     return s;
 }
 
+uint32_t test_grid_cell_colour(int column, int row)
+{
+    return 0x0800 + 32u * row + column;
+}
+
+SDL_Surface *test_grid_sheet(void)
+{
+    SDL_Surface *sheet = test_surface(512, 32, 16, 0);
+    for (int row = 0; row < 2; row++)
+        for (int column = 0; column < 32; column++) {
+            SDL_Rect cell = {(Sint16)(16 * column), (Sint16)(16 * row), 16, 16};
+            SDL_FillRect(sheet, &cell, test_grid_cell_colour(column, row));
+        }
+    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, 0);
+    return sheet;
+}
+
 SDL_Surface *test_screen(void)
 {
     screen = test_surface(DEMO_WIDTH, DEMO_HEIGHT, 16, 0);

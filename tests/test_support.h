@@ -10,6 +10,11 @@
 // paletted with a grey ramp), filled with the raw value `fill`.
 SDL_Surface *test_surface(int w, int h, int bpp, uint32_t fill);
 
+// A 512x32x16 grid font sheet, keyed on 0, whose every cell is filled with
+// a colour of its own: test_grid_cell_colour(column, row).
+SDL_Surface *test_grid_sheet(void);
+uint32_t test_grid_cell_colour(int column, int row);
+
 // A fresh 640x400x16 surface for the scenes to draw on, installed as `screen`.
 SDL_Surface *test_screen(void);
 
