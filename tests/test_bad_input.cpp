@@ -77,16 +77,6 @@ static std::string dir_with_pictures(void)
     return dir;
 }
 
-// A working directory with the real music (linked) and a copy of the
-// pictures whose links can be replaced one by one.
-static std::string dir_with_picture_links(void)
-{
-    std::string dir = test_temp_dir("bad-picture");
-    shell("mkdir '" + dir + "/GFX' && ln -s '" + test_data_dir() + "/kivurel.mp3' '" + dir +
-          "/kivurel.mp3' && ln -s '" + test_data_dir() + "'/GFX/*.png '" + dir + "/GFX/'");
-    return dir;
-}
-
 // Runs the demo in `dir`; a demo that gets going is stopped with SIGTERM.
 static RunResult run_demo(const std::string &dir, double seconds = RUN_SECONDS,
                           std::vector<std::string> argv = {})
@@ -270,7 +260,7 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         {"the label font a named pipe", "parafont.png", "mkfifo parafont.png", "a named pipe, not a picture file"},
     };
     for (const Case &c : cases) {
-        std::string dir = dir_with_picture_links();
+        std::string dir = test_linked_data("bad-picture");
         std::string gfx = dir + "/GFX/";
         std::string make = c.make;
         size_t at = make.find("%DATA%");
@@ -306,7 +296,7 @@ TEST(BadPictures, OtherSizesAndColourTypesPlayOn)
 {
     if (system("command -v ffmpeg > /dev/null") != 0)
         GTEST_SKIP() << "ffmpeg is needed to make the pictures";
-    std::string dir = dir_with_picture_links();
+    std::string dir = test_linked_data("bad-picture");
     std::string gfx = dir + "/GFX/";
     struct Picture { const char *name, *size, *pixel_format, *source; };
     const Picture pictures[] = {
@@ -344,7 +334,7 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
 
-    std::string broken = dir_with_picture_links();
+    std::string broken = test_linked_data("bad-picture");
     shell("rm '" + broken + "/GFX/orava.png' && : > '" + broken + "/GFX/orava.png'");
     r = test_run({capture, "--data", broken, "--stills", "1", "--stills-dir", out}, "", {}, 120.0);
     EXPECT_EQ(r.status, 1);

@@ -81,22 +81,12 @@ static std::string file_text(const std::string &path)
     return text.str();
 }
 
-// A working directory of links to the real data, for the output files.
-static std::string linked_data_dir(const char *name)
-{
-    std::string dir = test_temp_dir(name);
-    std::string data = test_data_dir();
-    EXPECT_EQ(system(("ln -s '" + data + "/GFX' '" + dir + "/GFX' && ln -s '" + data + "/kivurel.mp3' '" + dir +
-                      "/kivurel.mp3'").c_str()), 0);
-    return dir;
-}
-
 // Stopped (as a laptop sleeps, or a debugger holds it) for four seconds in
 // the middle of a scene: the next frame takes the whole pause as one step,
 // and the demo goes on and ends cleanly when told.
 TEST(Faults, LongStallIsOneStepAndTheDemoGoesOn)
 {
-    std::string dir = linked_data_dir("stall");
+    std::string dir = test_linked_data("stall");
     pid_t pid = start_demo(dir);
     ASSERT_GT(pid, 0);
     pause_seconds(2.5);
@@ -137,7 +127,7 @@ static bool loading_pictures(pid_t pid)
 // drawn; then the normal shutdown.
 TEST(Faults, QuitDuringLoadingEndsCleanlyAfterTheFirstFrame)
 {
-    std::string dir = linked_data_dir("quit-loading");
+    std::string dir = test_linked_data("quit-loading");
     pid_t pid = start_demo(dir);
     ASSERT_GT(pid, 0);
     bool caught = false;

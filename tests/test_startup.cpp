@@ -8,17 +8,6 @@
 #include <gtest/gtest.h>
 #include <string>
 
-static std::string copy_data_without(const char *picture)
-{
-    std::string dir = test_temp_dir("data");
-    std::string cmd = "cp -r '" + test_data_dir() + "/GFX' '" + dir + "/' && ln -s '" +
-                      test_data_dir() + "/kivurel.mp3' '" + dir + "/kivurel.mp3'";
-    if (picture)
-        cmd += " && rm '" + dir + "/GFX/" + picture + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-    return dir;
-}
-
 static RunResult run_demo(const std::string &dir, std::vector<std::string> env = {},
                           int signal_number = 0, double signal_after_s = 0)
 {
@@ -59,9 +48,10 @@ TEST(Startup, MissingPictureDirectoryIsReportedOnce)
 
 TEST(Startup, EveryMissingPictureIsNamedWithTheReason)
 {
-    std::string dir = copy_data_without("kei7.png");
-    ASSERT_EQ(system(("rm '" + dir + "/GFX/parafont.png'").c_str()), 0);
-    std::ofstream(dir + "/GFX/ruohis.png") << "not a picture";
+    std::string dir = test_linked_data("data");
+    std::string gfx = dir + "/GFX/";
+    ASSERT_EQ(system(("rm '" + gfx + "kei7.png' '" + gfx + "parafont.png' '" + gfx + "ruohis.png'").c_str()), 0);
+    std::ofstream(gfx + "ruohis.png") << "not a picture";
     RunResult r = run_demo(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Error!\n3 picture files could not be loaded:\n", 0), 0u) << r.out;

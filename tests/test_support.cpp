@@ -208,3 +208,13 @@ bool test_child_run(const std::function<void(void *report)> &body, void *report,
         memcpy(report, in.data(), size);
     return ok;
 }
+
+std::string test_linked_data(const char *name)
+{
+    std::string dir = test_temp_dir(name);
+    std::string data = test_data_dir();
+    std::string links = "mkdir '" + dir + "/GFX' && ln -s '" + data + "/kivurel.mp3' '" + dir +
+                        "/kivurel.mp3' && ln -s '" + data + "'/GFX/*.png '" + dir + "/GFX/'";
+    EXPECT_EQ(system(links.c_str()), 0);
+    return dir;
+}

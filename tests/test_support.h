@@ -44,6 +44,11 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
 // A fresh empty directory under the system's temporary directory.
 std::string test_temp_dir(const char *name);
 
+// A fresh working directory that links to the build's music and to each of
+// its pictures one by one, so a test can replace a single picture: remove
+// the link first, never write through it.
+std::string test_linked_data(const char *name);
+
 // Runs `body` in a forked child and hands back the plain struct it returns:
 // the demo's state lives for one run, so each run gets a process of its own.
 // False (and a test failure) when the child died or returned nothing.
