@@ -13,7 +13,10 @@ BUILD_PACKAGES=(
   libmpg123-dev libsoxr-dev libmp3lame-dev
   libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core
 )
-TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps ffmpeg clang libclang-rt-14-dev)
+# package.sh: the Debian package's library dependencies and its desktop entry check.
+RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
+TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps ffmpeg clang libclang-rt-14-dev
+  "${RELEASE_PACKAGES[@]}" lintian)
 
 missing_packages() {
   local pkg

@@ -95,20 +95,22 @@ static bool is_directory(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The build's data directory: beside the binary (<build>/tools/capture), or
-// where the build that made it put it.
+// The data directory that came with this binary: the installed one
+// (relative to the installed kivurel-capture, wherever the install was moved
+// to) or the build's (the binary is <build>/tools/capture/kivurel_capture).
 static std::string default_data_dir(void)
 {
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length > 0) {
-        exe[length] = '\0';
-        std::string dir = exe;
-        dir = dir.substr(0, dir.rfind('/')) + "/../../data";
-        if (is_directory(dir))
-            return dir;
-    }
-    return KIVUREL_DEFAULT_DATA_DIR;
+    if (length <= 0)
+        return ".";
+    exe[length] = '\0';
+    std::string exe_dir(exe, strrchr(exe, '/'));
+    std::string installed_data = exe_dir + "/" KIVUREL_INSTALLED_DATA_DIR;
+    std::string build_data = exe_dir + "/../../data";
+    if (!is_directory(installed_data) && is_directory(build_data))
+        return build_data;
+    return installed_data;
 }
 
 static void set_defaults(CaptureOptions *options)

@@ -4,6 +4,7 @@
 //   kivurel_pictures --only a.png,b.png <outdir>    just the named ones
 //   kivurel_pictures --contact-sheet <gfxdir> <out.png>
 //   kivurel_pictures --mock <gfxdir> <outdir>       a few composed scene frames
+//   kivurel_pictures --icon <size> <out.png>        the desktop icon
 #include "catalogue.h"
 #include "lettering.h"
 #include "pictures.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -72,7 +74,8 @@ static int usage(void)
     fprintf(stderr,
             "usage: kivurel_pictures [--only a.png,b.png] <outdir>\n"
             "       kivurel_pictures --contact-sheet <gfxdir> <out.png>\n"
-            "       kivurel_pictures --mock <gfxdir> <outdir>\n");
+            "       kivurel_pictures --mock <gfxdir> <outdir>\n"
+            "       kivurel_pictures --icon <size> <out.png>\n");
     return 2;
 }
 
@@ -124,6 +127,8 @@ int main(int argc, char **argv)
         return contact_sheet_main(argv[2], argv[3]);
     if (argc == 4 && strcmp(argv[1], "--mock") == 0)
         return mock_scenes_main(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "--icon") == 0)
+        return icon_main(atoi(argv[2]), argv[3]);
     if (argc == 4 && strcmp(argv[1], "--only") == 0)
         return generate(argv[3], argv[2]);
     if (argc == 2 && argv[1][0] != '-')

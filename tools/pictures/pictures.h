@@ -2,6 +2,7 @@
 // catalogue has already sized and given its format and key.
 #pragma once
 #include "canvas.h"
+#include "lettering.h"
 
 enum {
     SEQUENCE_LENGTH = 53,       // wave and finale loops
@@ -33,6 +34,9 @@ void draw_scroller_logo(Picture &pic);
 void draw_title_card(Picture &pic);
 void draw_bar_horizontal(Picture &pic);
 void draw_bar_vertical(Picture &pic);
+// The logos' chrome lettering and four-pointed sparkle, shared with the icon.
+LetterStyle chrome_style(double size);
+void sparkle(cairo_t *cr, double x, double y, double r, Color c);
 // credits.cpp
 void draw_credits_roll(Picture &pic);
 
@@ -40,3 +44,6 @@ void draw_credits_roll(Picture &pic);
 // mock frames of a few scenes composed from the real files.
 int contact_sheet_main(const char *gfx_dir, const char *out_path);
 int mock_scenes_main(const char *gfx_dir, const char *out_dir);
+
+// icon.cpp: the desktop icon, `size` pixels square, as a PNG with alpha.
+int icon_main(int size, const char *out_path);

@@ -3,7 +3,7 @@
 #include "pictures.h"
 #include <cmath>
 
-static LetterStyle chrome_style(double size)
+LetterStyle chrome_style(double size)
 {
     LetterStyle s = {};
     s.font = FONT_SANS_BOLD_OBLIQUE;
@@ -18,7 +18,7 @@ static LetterStyle chrome_style(double size)
     return s;
 }
 
-static void sparkle(cairo_t *cr, double x, double y, double r, Color c)
+void sparkle(cairo_t *cr, double x, double y, double r, Color c)
 {
     cairo_save(cr);
     cairo_translate(cr, x, y);

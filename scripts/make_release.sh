@@ -1,0 +1,128 @@
+#!/bin/bash
+# Packs a finished build into the two release files:
+#   DIST_DIR/kivurel_VERSION_ARCH.deb              the Debian package
+#   DIST_DIR/kivurel-VERSION-linux-MACHINE.tar.gz  runs wherever it is unpacked
+# Every time stamp inside is the last commit's (or $SOURCE_DATE_EPOCH), every
+# entry is sorted and owned by root: the same build packs to the same bytes.
+# package.sh builds first and then calls this; the tests call it directly.
+set -euo pipefail
+umask 022
+
+usage="usage: make_release.sh BUILD_DIR DIST_DIR"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:?$usage}" && pwd)"
+dist="${2:?$usage}"
+# shellcheck source=/dev/null
+source "$build/release.env"
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
+                                                 stat -c %Y "$root/CMakeLists.txt")}"
+maintainer="velmo <velmo@kivurel.invalid>"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Installs the build under `prefix` inside `destdir`, with the binaries
+# stripped as Debian strips them.
+install_tree() {
+  local destdir="$1" prefix="$2"
+  DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" > /dev/null
+  strip --remove-section=.comment --remove-section=.note --strip-unneeded \
+    "$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture"
+}
+
+set_time_stamps() {
+  find "$1" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+}
+
+# The library packages the binaries need, with versions, as Debian works
+# them out (dpkg-shlibdeps wants a source tree's debian/control beside).
+library_depends() {
+  printf 'Source: kivurel\n\nPackage: kivurel\nArchitecture: any\n' > "$work/debian/control"
+  (cd "$work" && dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p'
+}
+
+debian_copyright() {
+  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+  echo "Upstream-Name: kivurel"
+  echo
+  echo "Files: *"
+  echo "Copyright: 2026 velmo"
+  echo "License: Expat"
+  sed -e '1,/^Copyright/d' -e 's/^$/./' -e 's/^/ /' "$root/LICENSE" | sed '1{/^ \.$/d}'
+}
+
+debian_changelog() {
+  echo "kivurel ($KIVUREL_VERSION) unstable; urgency=medium"
+  echo
+  echo "  * Release $KIVUREL_VERSION."
+  echo
+  echo " -- $maintainer  $(date -u -R -d "@$SOURCE_DATE_EPOCH")"
+}
+
+debian_control() {
+  local depends="$1" size="$2"
+  cat <<CONTROL
+Package: kivurel
+Version: $KIVUREL_VERSION
+Architecture: $(dpkg --print-architecture)
+Maintainer: $maintainer
+Installed-Size: $size
+Depends: $depends
+Recommends: ffmpeg
+Section: video
+Priority: optional
+Description: real-time audiovisual demo by velmo
+ Kivurel is a demo: nine software-rendered picture scenes over 192 seconds,
+ in step with one streamed MP3 track, at 640x400 in 16 bits per pixel. An
+ opening logo, a credits roll with portraits, translucent wave windows, a
+ starfield of glowing lights, a five-line scroller, a flickering tunnel with
+ a duck and a squirrel, a grass animation, a fading picture and an end roll;
+ the screen flashes with the beat of the music.
+ .
+ Start it from the desktop menu or with the command kivurel. The command
+ kivurel-capture renders it offline to an MP4 video or to still pictures
+ (it needs ffmpeg for the video).
+CONTROL
+}
+
+make_deb() {
+  local tree="$work/debian/kivurel" doc
+  install_tree "$tree" /usr
+  doc="$tree/usr/$KIVUREL_DOCDIR"
+  rm "$doc/LICENSE"   # Debian keeps the license in the copyright file
+  debian_copyright > "$doc/copyright"
+  debian_changelog | gzip -9 -n > "$doc/changelog.gz"
+  desktop-file-validate "$tree/usr/$KIVUREL_DATADIR/applications/kivurel.desktop"
+  mkdir "$tree/DEBIAN"   # dpkg-shlibdeps knows the package's root by it
+  local depends size
+  depends="$(library_depends "debian/kivurel/usr/$KIVUREL_LIBEXEC_DIR/kivurel" \
+                             "debian/kivurel/usr/$KIVUREL_BINDIR/kivurel-capture")"
+  size="$(du -s -k --apparent-size --exclude=DEBIAN "$tree" | cut -f1)"
+  (cd "$tree" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
+  debian_control "$depends" "$size" > "$tree/DEBIAN/control"
+  set_time_stamps "$tree"
+  local deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
+  dpkg-deb --root-owner-group -Zxz --build "$tree" "$work/$deb" > /dev/null
+  mv "$work/$deb" "$dist/$deb"
+  echo "$dist/$deb"
+}
+
+# The archive is the same install under a folder of its own, with the
+# launcher and the documents on top.
+make_archive() {
+  local name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
+  local tree="$work/archive/$name"
+  install_tree "" "$tree"
+  mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"
+  rmdir "$tree/$KIVUREL_DOCDIR" "$(dirname "$tree/$KIVUREL_DOCDIR")"
+  ln -s "$KIVUREL_BINDIR/kivurel" "$tree/kivurel"
+  set_time_stamps "$work/archive"
+  tar --create --directory="$work/archive" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
+      --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9 -n > "$work/$name.tar.gz"
+  mv "$work/$name.tar.gz" "$dist/$name.tar.gz"
+  echo "$dist/$name.tar.gz"
+}
+
+mkdir -p "$dist"
+dist="$(cd "$dist" && pwd)"
+make_deb
+make_archive

@@ -1,0 +1,72 @@
+#!/bin/bash
+# Packs the build into the release files twice and checks them: the two runs
+# give the same bytes, lintian finds no error in the Debian package, the
+# package depends on exactly the Debian runtime packages its binaries load,
+# and the archive, unpacked into a fresh directory, plays from there.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+build="$(dirname "${KIVUREL_BINARY:?}")"
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
+  command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"; exit 77; }
+done
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+for run in first second; do
+  "$root/scripts/make_release.sh" "$build" "$tmp/$run" > "$tmp/$run.log" 2>&1 ||
+    { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
+done
+source "$build/release.env"
+deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
+archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
+[ "$(cd "$tmp/first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$tmp/first")"
+for file in "$deb" "$archive"; do
+  cmp "$tmp/first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
+done
+echo "ok: two runs wrote byte-identical $deb and $archive"
+deb="$tmp/first/$deb"
+archive="$tmp/first/$archive"
+
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
+lintian_status=$?
+cat "$tmp/lintian"
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+echo "ok: lintian reports no errors"
+
+# Every library a binary of the package loads belongs to a package it
+# depends on; the named runtime packages are there, no development package.
+depends="$(dpkg-deb --field "$deb" Depends)"
+[ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg" ] || fail "the package does not recommend ffmpeg"
+for package in libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
+  [[ ", $depends" == *", $package "* ]] || fail "the package does not depend on $package: $depends"
+done
+[[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"
+# The package that holds a library file, under /usr or not (merged /usr).
+package_of() {
+  local path
+  for path in "$1" "${1#/usr}" "/usr$1" "$(readlink -f "$1")"; do
+    dpkg -S "$path" 2> /dev/null | head -1 | cut -d: -f1 | grep . && return
+  done
+}
+dpkg-deb --extract "$deb" "$tmp/unpacked"
+for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture"; do
+  for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}'); do
+    path="$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ {print $NF; exit}')"
+    owner="$(package_of "$path")"
+    [ -n "$owner" ] || fail "$library (needed by $(basename "$binary")) belongs to no Debian package"
+    depended=""
+    for name in $owner $(dpkg-query -W -f='${Provides}' "$owner" | sed 's/([^)]*)//g; s/,/ /g'); do
+      [[ " $depends " =~ [\ ,|]"$name"[\ ,] ]] && depended=yes
+    done
+    [ -n "$depended" ] || fail "$library comes from $owner, which the package does not depend on: $depends"
+  done
+done
+echo "ok: the package depends on the runtime packages its binaries load: $depends"
+
+mkdir "$tmp/fresh"
+tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"
+top="$(ls "$tmp/fresh")"
+[ "$top" = "$(basename "$archive" .tar.gz)" ] || fail "the archive does not unpack into one folder of its name: $top"
+[ -s "$tmp/fresh/$top/README.md" ] && [ -s "$tmp/fresh/$top/LICENSE" ] || fail "README.md or LICENSE missing on top"
+demo_runs "$tmp/fresh/$top/kivurel" "$tmp/fresh/$top/share/kivurel" "$tmp/fresh/$top/libexec/kivurel/kivurel"

@@ -1,0 +1,74 @@
+# Shared by the install, package and archive checks (sourced, not run).
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# Bytes the demo must read at start-up: its music and every picture.
+data_bytes() {
+  find "$1" -type f \( -name '*.png' -o -name '*.mp3' \) -printf '%s\n' | awk '{n += $1} END {print n + 0}'
+}
+
+# CPU time of a process so far, in clock ticks.
+cpu_ticks() {
+  awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null
+}
+
+# Runs LAUNCHER (a path, or a name on PATH) headless from a directory of no
+# importance and checks that it starts the demo binary EXPECTED_BINARY in
+# DATA_DIR, that the demo reads all its data and then goes on drawing frames,
+# and that SIGTERM ends it with status 0 and no output, as Escape would.
+demo_runs() {
+  local launcher="$1" data_dir expected_binary
+  data_dir="$(readlink -f "$2")"
+  expected_binary="$(readlink -f "$3")"
+  local scratch
+  scratch="$(mktemp -d)"
+  local needed
+  needed="$(data_bytes "$data_dir")"
+  (cd "$scratch" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$launcher" \
+     > "$scratch/out" 2> "$scratch/err") &
+  local pid=$! loaded="" ticks_loaded="" deadline=$((SECONDS + 300))
+  # Polls (each step a tenth of a second) until the demo has read its data
+  # and used CPU time since: it is drawing frames.
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$loaded" ] && [ "$(readlink "/proc/$pid/exe")" = "$expected_binary" ]; then
+      local read_bytes
+      read_bytes="$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)"
+      if [ "${read_bytes:-0}" -ge "$needed" ]; then
+        loaded=yes
+        ticks_loaded="$(cpu_ticks "$pid")"
+      fi
+    elif [ -n "$loaded" ] && [ "$(cpu_ticks "$pid")" -ge $((ticks_loaded + 10)) ]; then
+      break
+    fi
+    sleep 0.1
+  done
+  local cwd exe
+  cwd="$(readlink "/proc/$pid/cwd")"
+  exe="$(readlink "/proc/$pid/exe")"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    local early=$?
+    echo "output:"; cat "$scratch/out" "$scratch/err"; rm -rf "$scratch"
+    fail "$launcher ended with status $early before it was seen drawing"
+  fi
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  local output
+  output="$(cat "$scratch/out" "$scratch/err")"
+  rm -rf "$scratch"
+  [ -n "$loaded" ] || fail "$launcher was not seen loading its data within 300 s (binary $exe)"
+  [ "$exe" = "$expected_binary" ] || fail "$launcher ran $exe, not $expected_binary"
+  [ "$cwd" = "$data_dir" ] || fail "$launcher ran the demo in $cwd, not in $data_dir"
+  [ "$status" -eq 0 ] || fail "$launcher: the demo ended with status $status on SIGTERM: $output"
+  [ -z "$output" ] || fail "$launcher: the demo printed: $output"
+  echo "ok: $launcher started $exe in $cwd; it loaded its data, drew frames and ended with 0 on SIGTERM"
+}
+
+# Width, height and colour type of a PNG file, from its header.
+png_header() {
+  od -A n -t u1 -j 16 -N 10 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8, $10}'
+}
