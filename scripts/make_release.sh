@@ -37,7 +37,13 @@ set_time_stamps() {
 # them out (dpkg-shlibdeps wants a source tree's debian/control beside).
 library_depends() {
   printf 'Source: kivurel\n\nPackage: kivurel\nArchitecture: any\n' > "$work/debian/control"
-  (cd "$work" && dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p'
+  (cd "$work" && dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p' | prefer_sdl12_compat
+}
+
+# The demo is made and tested with SDL 1.2 as sdl12-compat gives it (on SDL 2):
+# apt takes the first of the alternatives, so that one comes first.
+prefer_sdl12_compat() {
+  sed 's/\(libsdl1\.2debian [^,]*\)/libsdl1.2-compat-shim | \1/'
 }
 
 debian_copyright() {

@@ -36,6 +36,10 @@ desktop-file-validate /usr/share/applications/kivurel.desktop || fail "the insta
 [ "$(man -w 6 kivurel)" = "/usr/share/man/man6/kivurel.6.gz" ] || fail "man does not find kivurel(6)"
 echo "ok: dpkg installed kivurel: on the PATH, in the menu, with its icon and manual pages"
 demo_runs kivurel /usr/share/kivurel /usr/libexec/kivurel/kivurel
+(cd "$tmp" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy kivurel-capture --stills 0.5 --stills-dir shots \
+   > capture.log 2>&1) || { cat "$tmp/capture.log"; fail "kivurel-capture --stills 0.5"; }
+[ -s "$tmp/shots/still-000.50.png" ] || fail "kivurel-capture wrote no still"
+echo "ok: kivurel-capture found the installed data by itself and wrote a still"
 
 dpkg -r kivurel > "$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; fail "dpkg -r"; }
 ! dpkg-query -W -f='${Status}' kivurel 2> /dev/null | grep -q "ok installed" || fail "dpkg still lists kivurel as installed"

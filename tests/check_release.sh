@@ -38,7 +38,7 @@ echo "ok: lintian reports no errors"
 # depends on; the named runtime packages are there, no development package.
 depends="$(dpkg-deb --field "$deb" Depends)"
 [ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg" ] || fail "the package does not recommend ffmpeg"
-for package in libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
+for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
   [[ ", $depends" == *", $package "* ]] || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"

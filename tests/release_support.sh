@@ -21,6 +21,7 @@ cpu_ticks() {
 # and that SIGTERM ends it with status 0 and no output, as Escape would.
 demo_runs() {
   local launcher="$1" data_dir expected_binary
+  [[ "$launcher" != */* ]] || launcher="$(realpath --no-symlinks "$launcher")"
   data_dir="$(readlink -f "$2")"
   expected_binary="$(readlink -f "$3")"
   local scratch
