@@ -37,9 +37,13 @@ echo "ok: lintian reports no errors"
 # Every library a binary of the package loads belongs to a package it
 # depends on; the named runtime packages are there, no development package.
 depends="$(dpkg-deb --field "$deb" Depends)"
+# Whether Depends names the package, alone or as an alternative.
+depends_on() {
+  [[ " $depends " =~ [\ ,|]"$1"[\ ,] ]]
+}
 [ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg" ] || fail "the package does not recommend ffmpeg"
 for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
-  [[ ", $depends" == *", $package "* ]] || fail "the package does not depend on $package: $depends"
+  depends_on "$package" || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"
 # The package that holds a library file, under /usr or not (merged /usr).
@@ -57,7 +61,7 @@ for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin
     [ -n "$owner" ] || fail "$library (needed by $(basename "$binary")) belongs to no Debian package"
     depended=""
     for name in $owner $(dpkg-query -W -f='${Provides}' "$owner" | sed 's/([^)]*)//g; s/,/ /g'); do
-      [[ " $depends " =~ [\ ,|]"$name"[\ ,] ]] && depended=yes
+      depends_on "$name" && depended=yes
     done
     [ -n "$depended" ] || fail "$library comes from $owner, which the package does not depend on: $depends"
   done
