@@ -37,6 +37,26 @@ TEST(Schedule, WindowBoundsAreTestedExactlyAsWritten)
         EXPECT_EQ(scene_at(c.t), c.scene) << "at t = " << c.t;
 }
 
+// The flash pauses over the grass frames and the fade picture, and on the
+// end roll's first instant as well.
+TEST(Schedule, BeatFlashPausesFrom14800To16500BothIncluded)
+{
+    struct Case {
+        float t;
+        bool runs;
+    } cases[] = {
+        {0.0f, true},
+        {nextafterf(14800.0f, 0.0f), true},
+        {14800.0f, false},
+        {15000.0f, false},
+        {16500.0f, false},
+        {nextafterf(16500.0f, 1e9f), true},
+        {19200.0f, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(beat_flash_runs(c.t), c.runs) << "at t = " << c.t;
+}
+
 TEST(Clock, DeltaIsTheWrappingTickDifferenceInCentiseconds)
 {
     struct Case {
