@@ -1,6 +1,6 @@
 // The scene schedule, the demo clock and the software gamma curve.
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "driver/schedule.h"
 #include "test_support.h"

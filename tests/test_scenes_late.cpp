@@ -6,7 +6,7 @@
 
 #include "driver/assets.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "scenes/end_roll.h"
 #include "scenes/fade_picture.h"
 #include "scenes/grass_frames.h"

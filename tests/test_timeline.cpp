@@ -1,7 +1,7 @@
 // The whole timeline over the real data, driven by the virtual clock. Each
 // run happens in a child process, since the demo's state lives for one run.
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "test_support.h"
 

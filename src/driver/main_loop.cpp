@@ -2,7 +2,7 @@
 // scaled by frame_delta.
 #include "driver/main_loop.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/schedule.h"
 #include "music/music.h"
 

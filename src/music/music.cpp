@@ -1,7 +1,7 @@
 // The music track: read whole into memory, streamed from there by the sound
 // layer, started after the first frame is shown.
 #include "music/music.h"
-#include "driver/display.h"
+#include "display/display.h"
 
 #include <climits>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // SDL's dummy driver) reject gamma ramps; there the beat flash and the
 // fades are done by running the screen's pixels through SDL 1.2's gamma
 // curve just before the flip.
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/demo.h"
 
 #include <cmath>
