@@ -145,7 +145,7 @@ static SilentRun silent_timeline(const std::string &dir)
 {
     SilentRun r{};
     r.startup_status = chdir(dir.c_str()) == 0 ? (clock_virtual = true, demo_startup()) : -1;
-    display_record_gamma = true;
+    display_record_clock = &demo_time;
     for (bool running = r.startup_status == 0; running; r.frames++) {
         clock_virtual_ticks += 50;
         running = main_loop_frame();

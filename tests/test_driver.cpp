@@ -139,7 +139,7 @@ TEST(SoftwareGamma, FollowsTheRampCurve)
 TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)
 {
     display_force_software_gamma = true;
-    display_record_gamma = true;
+    display_record_clock = &demo_time;
     display_gamma_calls.clear();
     demo_time = 42.0f;
     display_set_gamma(0.8f);
@@ -148,6 +148,6 @@ TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)
     ASSERT_EQ(display_gamma_calls.size(), 1u);
     EXPECT_FLOAT_EQ(display_gamma_calls[0].demo_time, 42.0f);
     EXPECT_FLOAT_EQ(display_gamma_calls[0].gamma, 0.8f);
-    display_record_gamma = false;
+    display_record_clock = nullptr;
     display_force_software_gamma = false;
 }

@@ -63,7 +63,7 @@ static TimelineReport run_timeline(bool jitter, Interrupt interrupt)
     if (chdir(test_data_dir().c_str()) != 0)
         return r;
     clock_virtual = true;
-    display_record_gamma = true;
+    display_record_clock = &demo_time;
     r.startup_status = demo_startup();
     if (r.startup_status != 0)
         return r;
