@@ -24,7 +24,7 @@ fi
 
 echo "== fuzz build in $build"
 mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" >"$build/configure.log" 2>&1 ||
+CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" -DKIVUREL_SANITIZERS=address >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 

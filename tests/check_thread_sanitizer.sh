@@ -17,8 +17,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-tsan-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 echo "== thread sanitizer build in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVUREL_SANITIZERS=thread \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
@@ -43,7 +42,12 @@ ln -s "$data/GFX" "$cut/GFX"
 head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
 (cd "$cut" && exec "$build/kivurel") >"$work/demo.out" 2>"$work/demo.err" &
 pid=$!
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+# Stopped once it has noticed the end of the track (or after a minute).
+for _ in $(seq 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  grep -q "STREAM ENDED" "$work/demo.out" && break
+  sleep 0.1
+done
 kill -TERM "$pid" 2>/dev/null || true
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -KILL "$pid" 2>/dev/null || true
