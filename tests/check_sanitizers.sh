@@ -9,11 +9,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(dirname "$here")"
-binary="${KIVUREL_BINARY:-$(dirname "$here")/build/kivurel}"   # ctest gives the build's own
-data="${KIVUREL_DATA_DIR:-$(dirname "$binary")/data}"
-[ -f "$data/kivurel.mp3" ] && [ -d "$data/GFX" ] ||
-  { echo "$(basename "$0"): no demo data in $data; build it first (cmake --build <build> --target data)" >&2; exit 1; }
+source "$here/script_common.sh"
 build="$(dirname "$binary")/sanitize"
 runner="$build/tests/sanitizer/kivurel_sanitize_timeline"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-sanitize-XXXXXX")"
@@ -100,20 +96,11 @@ run one-pixel-pictures "$tiny" steady
 # a minute); one that plays on in silence, after it has played for
 # `seconds`. Then its status and standard output are checked.
 run_demo() {
-  local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status=0 out expected
+  local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status out expected
   local log="$work/demo-$name.err"
-  (cd "$dir" && exec "$build/kivurel") >"$work/demo-$name.out" 2>"$log" &
-  local pid=$!
   [ -n "$expected_out" ] && seconds=60
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || break
-    [ -n "$expected_out" ] && [ "$(cat "$work/demo-$name.out")" = "$(printf "$expected_out")" ] && break
-    sleep 0.1
-  done
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" || status=$?
+  run_demo_until "$build/kivurel" "$dir" "$work/demo-$name.out" "$log" "$seconds" "$expected_out"
+  status=$demo_status
   out="$(cat "$work/demo-$name.out"; echo x)" expected="$(printf "$expected_out"; echo x)"
   runs=$((runs + 1))
   if [ "$status" -ne "$expected_status" ] || [ "$out" != "$expected" ] ||
