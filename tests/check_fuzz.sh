@@ -9,10 +9,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-binary="${KIVUREL_BINARY:-$(dirname "$here")/build/kivurel}"   # ctest gives the build's own
-data="${KIVUREL_DATA_DIR:-$(dirname "$binary")/data}"
-[ -f "$data/kivurel.mp3" ] && [ -d "$data/GFX" ] ||
-  { echo "$(basename "$0"): no demo data in $data; build it first (cmake --build <build> --target data)" >&2; exit 1; }
+source "$here/script_common.sh"
 build="$(dirname "$binary")/fuzz"
 seconds="${FUZZ_SECONDS:-60}"
 regressions="$here/fuzz/regressions"
@@ -24,7 +21,7 @@ fi
 
 echo "== fuzz build in $build"
 mkdir -p "$build"
-CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" >"$build/configure.log" 2>&1 ||
+CC=clang CXX=clang++ cmake -S "$here/fuzz" -B "$build" -DKIVUREL_SANITIZERS=address >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 

@@ -9,19 +9,15 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(dirname "$here")"
-binary="${KIVUREL_BINARY:-$(dirname "$here")/build/kivurel}"   # ctest gives the build's own
-data="${KIVUREL_DATA_DIR:-$(dirname "$binary")/data}"
-[ -f "$data/kivurel.mp3" ] && [ -d "$data/GFX" ] ||
-  { echo "$(basename "$0"): no demo data in $data; build it first (cmake --build <build> --target data)" >&2; exit 1; }
+source "$here/script_common.sh"
 build="$(dirname "$binary")/sanitize"
 runner="$build/tests/sanitizer/kivurel_sanitize_timeline"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-sanitize-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 echo "== sanitizer build in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVUREL_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow" >"$work/configure.log" 2>&1 ||
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVUREL_SANITIZERS=address \
+  >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
@@ -95,18 +91,16 @@ run odd-pictures "$odd" steady
 run one-pixel-pictures "$tiny" steady
 
 # The demo itself, in real time with its audio and decoder threads, on
-# music that ends early or does not decode, and on odd pictures: SIGTERM
-# after a few seconds, then its status and standard output are checked.
+# music that ends early or does not decode, and on odd pictures. A demo that
+# is to say something is stopped with SIGTERM once it has said it (or after
+# a minute); one that plays on in silence, after it has played for
+# `seconds`. Then its status and standard output are checked.
 run_demo() {
-  local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status=0 out expected
+  local name="$1" dir="$2" seconds="$3" expected_out="$4" expected_status="$5" status out expected
   local log="$work/demo-$name.err"
-  (cd "$dir" && exec "$build/kivurel") >"$work/demo-$name.out" 2>"$log" &
-  local pid=$!
-  for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" || status=$?
+  [ -n "$expected_out" ] && seconds=60
+  run_demo_until "$build/kivurel" "$dir" "$work/demo-$name.out" "$log" "$seconds" "$expected_out"
+  status=$demo_status
   out="$(cat "$work/demo-$name.out"; echo x)" expected="$(printf "$expected_out"; echo x)"
   runs=$((runs + 1))
   if [ "$status" -ne "$expected_status" ] || [ "$out" != "$expected" ] ||

@@ -7,18 +7,13 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(dirname "$here")"
-binary="${KIVUREL_BINARY:-$(dirname "$here")/build/kivurel}"   # ctest gives the build's own
-data="${KIVUREL_DATA_DIR:-$(dirname "$binary")/data}"
-[ -f "$data/kivurel.mp3" ] && [ -d "$data/GFX" ] ||
-  { echo "$(basename "$0"): no demo data in $data; build it first (cmake --build <build> --target data)" >&2; exit 1; }
+source "$here/script_common.sh"
 build="$(dirname "$binary")/tsan"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-tsan-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 echo "== thread sanitizer build in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVUREL_SANITIZERS=thread \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
@@ -41,14 +36,9 @@ cut="$work/cut"
 mkdir -p "$cut"
 ln -s "$data/GFX" "$cut/GFX"
 head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
-(cd "$cut" && exec "$build/kivurel") >"$work/demo.out" 2>"$work/demo.err" &
-pid=$!
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -TERM "$pid" 2>/dev/null || true
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$pid" 2>/dev/null || true
-status=0
-wait "$pid" || status=$?
+# Stopped once it has noticed the end of the track (or after a minute).
+run_demo_until "$build/kivurel" "$cut" "$work/demo.out" "$work/demo.err" 60 '\nSTREAM ENDED!!\n'
+status=$demo_status
 if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$work/demo.err" ||
    [ "$(cat "$work/demo.out"; echo x)" != "$(printf '\nSTREAM ENDED!!\nx')" ]; then
   failures=$((failures + 1))

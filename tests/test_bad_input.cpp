@@ -5,10 +5,10 @@
 // stop, then ends with status 0. Nothing crashes (no status of 128 or more)
 // and nothing hangs.
 #include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/main_loop.h"
+#include "display/display.h"
 #include "music/music.h"
 #include "test_support.h"
+#include "timeline_run.h"
 
 #include <cmath>
 #include <csignal>
@@ -77,12 +77,13 @@ static std::string dir_with_pictures(void)
     return dir;
 }
 
-// Runs the demo in `dir`; a demo that gets going is stopped with SIGTERM.
-static RunResult run_demo(const std::string &dir, double seconds = RUN_SECONDS,
+// Runs the demo in `dir`; a demo that gets going is stopped with SIGTERM
+// once `stop_when` holds (by default, once it has played for a while).
+static RunResult run_demo(const std::string &dir, const RunCondition &stop_when = nullptr,
                           std::vector<std::string> argv = {})
 {
     argv.push_back(test_binary());
-    return test_run(argv, dir, {}, TIMEOUT_SECONDS, SIGTERM, seconds);
+    return test_run(argv, dir, {}, TIMEOUT_SECONDS, SIGTERM, stop_when ? stop_when : test_after_seconds(RUN_SECONDS));
 }
 
 static void expect_plays_until_stopped(const RunResult &r, const char *what)
@@ -127,7 +128,6 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
         else
             shell("cd '" + dir + "' && " + c.make);
         expect_plays_until_stopped(run_demo(dir), c.what);
-        shell("rm -rf '" + dir + "'");
     }
 }
 
@@ -144,21 +144,26 @@ struct SilentRun {
 static SilentRun silent_timeline(const std::string &dir)
 {
     SilentRun r{};
-    r.startup_status = chdir(dir.c_str()) == 0 ? (clock_virtual = true, demo_startup()) : -1;
-    display_record_gamma = true;
-    for (bool running = r.startup_status == 0; running; r.frames++) {
-        clock_virtual_ticks += 50;
-        running = main_loop_frame();
-        r.frames_without_channel += music_channel < 0;
+    if (chdir(dir.c_str()) != 0) {
+        r.startup_status = -1;
+        return r;
     }
-    r.end_time = demo_time;
+    TimelinePlan plan;
+    plan.after_startup = [] { display_record_clock = &demo_time; };
+    plan.after_frame = [&](int) {
+        r.frames_without_channel += music_channel < 0;
+        if (quit_requested)
+            display_record_clock = nullptr;   // the frames' requests, not the shutdown's
+    };
+    TimelineRun run = timeline_run(plan);
+    r.startup_status = run.startup_status;
+    r.frames = run.frames;
+    r.end_time = run.end_time;
     for (const GammaCall &call : display_gamma_calls) {
         bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
         r.flash_lit += flash_time && call.gamma == 1.0f;
         r.flash_dim += flash_time && call.gamma == 0.8f;
     }
-    if (r.startup_status == 0)
-        demo_shutdown();
     return r;
 }
 
@@ -182,7 +187,6 @@ TEST(BadMusic, UndecodableMusicRetriesEveryFrameAndNeverFlashes)
     EXPECT_EQ(r.frames_without_channel, r.frames);
     EXPECT_EQ(r.flash_lit, 0);
     EXPECT_GT(r.flash_dim, 3000);
-    shell("rm -rf '" + dir + "'");
 }
 
 // A track cut in the middle of a frame plays what it has and reports its
@@ -192,11 +196,10 @@ TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
     std::string dir = dir_with_pictures();
     const size_t about_a_second = 24000 + 77;   // bytes; the track is about 24 kB a second
     write_bytes(dir + "/kivurel.mp3", read_bytes(test_data_dir() + "/kivurel.mp3", about_a_second));
-    RunResult r = run_demo(dir, 9.0);   // start-up, a second of music, its end
+    RunResult r = run_demo(dir, test_output_holds("STREAM ENDED!!\n"));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");
-    shell("rm -rf '" + dir + "'");
 }
 
 // No music file to read: the start-up failure, before any picture loads.
@@ -211,7 +214,6 @@ TEST(BadMusic, UnopenableMusicIsNotFound)
     expect_music_not_found(run_demo(dir), "a link to a directory");
     shell("rm '" + dir + "/kivurel.mp3' && mkfifo '" + dir + "/kivurel.mp3'");
     expect_music_not_found(run_demo(dir), "a named pipe nobody writes to");
-    shell("rm -rf '" + dir + "'");
 }
 
 // A file without read permission. Root reads it all the same, so as root
@@ -233,8 +235,7 @@ TEST(BadMusic, UnreadableMusicIsNotFound)
         if (test_run(probe, dir, {}, 10.0).status != 0)
             GTEST_SKIP() << "the user nobody cannot run " << test_binary() << " (a private build directory)";
     }
-    expect_music_not_found(run_demo(dir, RUN_SECONDS, as_user), "a file of mode 000");
-    shell("rm -rf '" + dir + "'");
+    expect_music_not_found(run_demo(dir, nullptr, as_user), "a file of mode 000");
 }
 
 // Pictures that do not load stop the start-up with a report naming each
@@ -286,7 +287,6 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         if (c.reason) {
             EXPECT_EQ(r.out.substr(head.size()), std::string(c.reason) + "\n") << c.what;
         }
-        shell("rm -rf '" + dir + "'");
     }
 }
 
@@ -309,13 +309,6 @@ TEST(BadPictures, OtherSizesAndColourTypesPlayOn)
         shell("rm '" + gfx + p.name + "' && ffmpeg -v error -f lavfi -i '" + p.source + "' -vf scale=" + p.size +
               " -frames:v 1 -pix_fmt " + p.pixel_format + " '" + gfx + p.name + "'");
     expect_plays_until_stopped(run_demo(dir), "pictures of other sizes and colour types");
-    shell("rm -rf '" + dir + "'");
-}
-
-static std::string tool(const char *relative_path)
-{
-    const char *tools = getenv("KIVUREL_TOOLS_DIR");
-    return std::string(tools && *tools ? tools : "../tools") + "/" + relative_path;
 }
 
 // The tools on the same bad data: the capture tool renders a demo whose
@@ -324,9 +317,8 @@ static std::string tool(const char *relative_path)
 // an output that is not a directory.
 TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
 {
-    const std::string capture = tool("capture/kivurel_capture");
-    if (access(capture.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "no capture tool at " << capture;
+    const std::string capture = test_tool("capture/kivurel_capture");
+    ASSERT_EQ(access(capture.c_str(), X_OK), 0) << "the build makes " << capture;
     std::string noise = dir_with_pictures();
     write_bytes(noise + "/kivurel.mp3", random_bytes(13, 40000));
     std::string out = test_temp_dir("tool-out");
@@ -346,11 +338,8 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
 
-    const std::string pictures = tool("pictures/kivurel_pictures");
-    if (access(pictures.c_str(), X_OK) == 0) {
-        r = test_run({pictures, noise + "/kivurel.mp3"}, "", {}, 60.0);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
-    }
-    shell("rm -rf '" + noise + "' '" + broken + "' '" + out + "'");
+    const std::string pictures = test_tool("pictures/kivurel_pictures");
+    r = test_run({pictures, noise + "/kivurel.mp3"}, "", {}, 60.0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a directory"), std::string::npos) << r.err;
 }

@@ -25,16 +25,15 @@ static std::string absolute(const std::string &path)
 
 static std::string capture_binary(void)
 {
-    const char *tools = getenv("KIVUREL_TOOLS_DIR");
-    return absolute(std::string(tools && *tools ? tools : "../tools") + "/capture/kivurel_capture");
+    return test_tool("capture/kivurel_capture");
 }
 
 static RunResult capture(std::vector<std::string> args, const std::string &workdir,
                          const std::vector<std::string> &env = {}, int signal_number = 0,
-                         double signal_after_s = 0.0)
+                         const RunCondition &signal_when = nullptr)
 {
     args.insert(args.begin(), {capture_binary(), "--data", absolute(test_data_dir())});
-    return test_run(args, workdir, env, 300.0, signal_number, signal_after_s);
+    return test_run(args, workdir, env, 300.0, signal_number, signal_when);
 }
 
 static std::string read_file(const std::string &path)
@@ -178,10 +177,19 @@ TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
     }
 }
 
+// The signal comes once the video's temporary file is there, so the test
+// sees it removed, not merely never made.
 TEST(Capture, InterruptedCaptureLeavesNoFile)
 {
     std::string dir = test_temp_dir("interrupted");
-    RunResult r = capture({"--output", "whole.mp4"}, dir, {}, SIGINT, 2.0);
+    bool temporary_seen = false;
+    RunResult r = capture({"--output", "whole.mp4"}, dir, {}, SIGINT, [&](const RunResult &) {
+        for (const std::string &name : dir_entries(dir))
+            temporary_seen |= name.rfind(".whole.mp4.", 0) == 0 && name.size() > 4 &&
+                              name.compare(name.size() - 4, 4, ".tmp") == 0;
+        return temporary_seen;
+    });
+    EXPECT_TRUE(temporary_seen);
     EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
     EXPECT_TRUE(dir_entries(dir).empty());
 }

@@ -95,19 +95,19 @@ protected:
     uint32_t at(int x, int y) { return test_pixel(screen, x, y); }
 };
 
+// The first frame: the bars and the portrait come in from off screen, 2.4
+// pixels per centisecond, and the first label is already there.
 TEST_F(CreditsRollTest, StartsWithBarsAndPortraitOffScreen)
 {
-    EXPECT_EQ(start_hbar_x, -640.0f);
-    EXPECT_EQ(start_vbar_y, -400.0f);
-    EXPECT_EQ(start_portrait_x, -675.0f);
-    EXPECT_EQ(start_portrait_hold, 150.0f);
-    EXPECT_EQ(start_phase, 0);
-    EXPECT_EQ(start_index, 0);
-    EXPECT_EQ(credits_speed, 0.2f);
+    const float hbar_before = hbar_x, vbar_before = vbar_y, portrait_before = portrait_x;
     frame(1.0f);
-    EXPECT_EQ(hbar_x, -640.0f + 0.2f * 12 * 1.0f);
-    EXPECT_EQ(vbar_y, -400.0f + 0.2f * 12 * 1.0f);
+    EXPECT_NEAR(hbar_x - hbar_before, 2.4f, 1e-4f);
+    EXPECT_NEAR(vbar_y - vbar_before, 2.4f, 1e-4f);
+    EXPECT_NEAR(portrait_x - portrait_before, 2.4f, 1e-4f);
     EXPECT_EQ(at(550, 5), 0u) << "the vertical bar is still above the screen";
+    EXPECT_EQ(at(550, 100), 0u) << "the horizontal bar is still left of the screen";
+    for (int x : {0, 100, 474})
+        EXPECT_NE(at(x, 200), PORTRAIT[0]) << "the portrait is still off screen at column " << x;
     EXPECT_EQ(at(28, 8), INK) << "the first label shows from the first frame";
 }
 

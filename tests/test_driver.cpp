@@ -1,6 +1,6 @@
 // The scene schedule, the demo clock and the software gamma curve.
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "driver/schedule.h"
 #include "test_support.h"
@@ -35,6 +35,26 @@ TEST(Schedule, WindowBoundsAreTestedExactlyAsWritten)
     };
     for (const Case &c : cases)
         EXPECT_EQ(scene_at(c.t), c.scene) << "at t = " << c.t;
+}
+
+// The flash pauses over the grass frames and the fade picture, and on the
+// end roll's first instant as well.
+TEST(Schedule, BeatFlashPausesFrom14800To16500BothIncluded)
+{
+    struct Case {
+        float t;
+        bool runs;
+    } cases[] = {
+        {0.0f, true},
+        {nextafterf(14800.0f, 0.0f), true},
+        {14800.0f, false},
+        {15000.0f, false},
+        {16500.0f, false},
+        {nextafterf(16500.0f, 1e9f), true},
+        {19200.0f, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(beat_flash_runs(c.t), c.runs) << "at t = " << c.t;
 }
 
 TEST(Clock, DeltaIsTheWrappingTickDifferenceInCentiseconds)
@@ -119,7 +139,7 @@ TEST(SoftwareGamma, FollowsTheRampCurve)
 TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)
 {
     display_force_software_gamma = true;
-    display_record_gamma = true;
+    display_record_clock = &demo_time;
     display_gamma_calls.clear();
     demo_time = 42.0f;
     display_set_gamma(0.8f);
@@ -128,6 +148,6 @@ TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)
     ASSERT_EQ(display_gamma_calls.size(), 1u);
     EXPECT_FLOAT_EQ(display_gamma_calls[0].demo_time, 42.0f);
     EXPECT_FLOAT_EQ(display_gamma_calls[0].gamma, 0.8f);
-    display_record_gamma = false;
+    display_record_clock = nullptr;
     display_force_software_gamma = false;
 }

@@ -2,8 +2,9 @@
 // again, a quit while the pictures are still loading, a track that ends
 // before the timeline does, and what is left behind after shutdown.
 #include "driver/demo.h"
-#include "driver/main_loop.h"
+#include "test_mp3.h"
 #include "test_support.h"
+#include "timeline_run.h"
 
 #include <cmath>
 #include <csignal>
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -68,11 +68,6 @@ static int wait_for_end(pid_t pid, double timeout_s)
     return -1;
 }
 
-static void remove_dir(const std::string &dir)
-{
-    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-}
-
 static std::string file_text(const std::string &path)
 {
     std::ifstream in(path);
@@ -100,7 +95,6 @@ TEST(Faults, LongStallIsOneStepAndTheDemoGoesOn)
     EXPECT_EQ(wait_for_end(pid, 20.0), 0) << file_text(dir + "/demo.err");
     EXPECT_EQ(file_text(dir + "/demo.out"), "");
     EXPECT_EQ(file_text(dir + "/demo.err"), "");
-    remove_dir(dir);
 }
 
 // Whether the demo has a picture file open: it is loading.
@@ -141,27 +135,6 @@ TEST(Faults, QuitDuringLoadingEndsCleanlyAfterTheFirstFrame)
     EXPECT_TRUE(caught) << "the demo was never seen loading";
     EXPECT_EQ(status, 0) << file_text(dir + "/demo.err");
     EXPECT_EQ(file_text(dir + "/demo.out"), "");
-    remove_dir(dir);
-}
-
-// A second of a tone, as an MP3.
-static std::vector<unsigned char> short_mp3(void)
-{
-    const int rate = 44100, frames = rate;
-    std::vector<float> left(frames), right(frames);
-    for (int i = 0; i < frames; i++)
-        left[i] = right[i] = (float)(0.5 * sin(2 * M_PI * 330.0 * i / rate));
-    lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_num_channels(lame, 2);
-    lame_set_brate(lame, 128);
-    lame_init_params(lame);
-    std::vector<unsigned char> mp3(frames + 16384);
-    int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), frames, mp3.data(), (int)mp3.size());
-    size += lame_encode_flush(lame, mp3.data() + size, (int)mp3.size() - size);
-    lame_close(lame);
-    mp3.resize(size > 0 ? (size_t)size : 0);
-    return mp3;
 }
 
 // A track much shorter than the timeline: the notice comes once, exactly as
@@ -170,14 +143,13 @@ TEST(Faults, TrackEndingEarlyIsReportedOnce)
 {
     std::string dir = test_temp_dir("short-track");
     ASSERT_EQ(system(("ln -s '" + test_data_dir() + "/GFX' '" + dir + "/GFX'").c_str()), 0);
-    std::vector<unsigned char> mp3 = short_mp3();
+    std::vector<unsigned char> mp3 = test_tone_mp3(44100, 1.0, 330.0, 0.5);
     ASSERT_GT(mp3.size(), 1000u);
     std::ofstream(dir + "/kivurel.mp3", std::ios::binary).write((const char *)mp3.data(), (std::streamsize)mp3.size());
-    RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, 9.0);   // start-up, the track, its end
+    RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, test_output_holds("STREAM ENDED!!\n"));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");
-    remove_dir(dir);
 }
 
 static int count_entries(const char *path)
@@ -212,18 +184,15 @@ static Leftovers run_and_count(const std::string &dir)
         return l;
     l.fds_before = count_fds();
     l.threads_before = count_threads();
-    clock_virtual = true;
-    l.startup_status = demo_startup();
-    if (l.startup_status == 0) {
-        for (int frame = 0; frame < 300; frame++) {
-            clock_virtual_ticks += 50;
-            main_loop_frame();
-        }
-        l.threads_running = count_threads();
-        demo_shutdown();
-    } else {
+    TimelinePlan plan;
+    plan.frame_limit = 300;
+    plan.after_frame = [&](int frame) {
+        if (frame == plan.frame_limit - 1)
+            l.threads_running = count_threads();
+    };
+    l.startup_status = timeline_run(plan).startup_status;
+    if (l.startup_status != 0)
         SDL_Quit();
-    }
     l.fds_after = count_fds();
     l.threads_after = count_threads();
     return l;
@@ -252,5 +221,4 @@ TEST(Faults, ShutdownLeavesNoDescriptorOrThread)
     EXPECT_EQ(failed.startup_status, 1);
     EXPECT_EQ(failed.threads_after, failed.threads_before);
     EXPECT_EQ(failed.fds_after, failed.fds_before);
-    remove_dir(dir);
 }

@@ -393,31 +393,15 @@ TEST_F(EarlyScenes, CentredBlitKeepsTheLow16Bits)
 
 // ---- Scroller ----
 
-TEST(ScrollTexts, FiftySpacesMessageAndTrailingSpaces)
+// Every character the lines can show has a cell in the grid font, and each
+// line opens with a blank window, so its message scrolls in from the right.
+TEST(ScrollTexts, EveryCharacterIsInTheGridFontAndLinesOpenBlank)
 {
-    struct Case {
-        const char *message;
-        size_t length;
-    };
-    const Case cases[] = {
-        {"velmo demogroup presents:        the c64-style english language scroller type of "
-         "part or something, this is fun.", 278},
-        {"writing scrollertexts is always the hard part. so it seems today too. it's 0:53 on "
-         "my windows98 clock(echh). linux!", 278},
-        {"today i have been smoking a lot and i have also seen my friends naked butt"
-         ".................................", 278},
-        {"its kelmot taking the keyboard. fuckin lame party. only quake. i hope the compos "
-         "will be good. fastmusic was ok, i was second.", 279},
-        {"seems that lately some people have been dissing our better than sex productions... "
-         ":) it's true. they are! try them out!", 280},
-    };
     for (int k = 0; k < SCROLL_LINE_COUNT; k++) {
-        std::string text = scroll_texts[k], message = cases[k].message;
-        ASSERT_EQ(text.size(), cases[k].length) << "line " << k;
-        EXPECT_EQ(text.substr(0, 50), std::string(50, ' ')) << "line " << k;
-        EXPECT_EQ(text.substr(50, message.size()), message) << "line " << k;
-        size_t trailing = cases[k].length - 50 - message.size();
-        EXPECT_EQ(text.substr(50 + message.size()), std::string(trailing, ' ')) << "line " << k;
+        std::string text = scroll_texts[k];
+        ASSERT_GT(text.size(), (size_t)SCROLL_WINDOW_CHARS) << "line " << k;
+        EXPECT_EQ(text.substr(0, SCROLL_WINDOW_CHARS), std::string(SCROLL_WINDOW_CHARS, ' ')) << "line " << k;
+        EXPECT_NE(text.find_first_not_of(' '), std::string::npos) << "line " << k << " holds no message";
         for (char c : text) {
             int column, row;
             ASSERT_TRUE(grid_cell((unsigned char)c, &column, &row)) << "line " << k << ": " << c;

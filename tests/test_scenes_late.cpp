@@ -6,7 +6,7 @@
 
 #include "driver/assets.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "scenes/end_roll.h"
 #include "scenes/fade_picture.h"
 #include "scenes/grass_frames.h"
@@ -67,7 +67,7 @@ protected:
         fade_gamma = 0.0f;
         credits_roll_y = 400.0f;
         sequence_frame = 1.0f;
-        display_record_gamma = true;
+        display_record_clock = &demo_time;
         display_force_software_gamma = true;
         display_gamma_calls.clear();
     }
@@ -89,7 +89,7 @@ protected:
             SDL_FreeSurface(s);
             s = nullptr;
         }
-        display_record_gamma = false;
+        display_record_clock = nullptr;
         display_force_software_gamma = false;
         display_gamma_calls.clear();
     }
@@ -460,7 +460,7 @@ TEST_F(LateScenes, MissingSurfacesAreSkippedWhileTheStateMovesOn)
 {
     TearDown();
     test_screen();
-    display_record_gamma = true;
+    display_record_clock = &demo_time;
     frame(tunnel_mascot_step, 13001.0f, 1.0f);
     frame(tunnel_grass_step, 14600.0f, 1.0f);
     frame(grass_frames_step, 14810.0f, 5.0f);

@@ -5,9 +5,9 @@
 #include "sound/fsound.h"
 #include "sound/level_meter.h"
 #include "sound/sound_offline.h"
+#include "test_mp3.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,28 +43,7 @@ static std::vector<unsigned char> make_mp3(const Tone &tone, int channels, int r
         left[i] = (float)tone_value(tone.left_hz, tone.left_amplitude, (double)i / rate);
         right[i] = (float)tone_value(tone.right_hz, tone.right_amplitude, (double)i / rate);
     }
-    lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, channels);
-    lame_set_mode(lame, channels == 1 ? MONO : STEREO);   // no joint stereo: sides stay apart
-    lame_set_brate(lame, 192);
-    lame_set_quality(lame, 2);
-    lame_init_params(lame);
-    float scale = lame_get_scale(lame);   // LAME lowers the level (by 3 %): undo it
-    for (int i = 0; i < frames; i++) {
-        left[i] /= scale;
-        right[i] /= scale;
-    }
-    std::vector<unsigned char> mp3((size_t)frames * 5 / 4 + 7200 * 2);
-    int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), frames, mp3.data(), (int)mp3.size());
-    size += lame_encode_flush(lame, mp3.data() + size, (int)mp3.size() - size);
-    mp3.resize((size_t)size);
-    unsigned char tag[2880];
-    size_t tag_size = lame_get_lametag_frame(lame, tag, sizeof tag);
-    std::copy(tag, tag + tag_size, mp3.begin());   // replaces the empty tag frame at the start
-    lame_close(lame);
-    return mp3;
+    return test_mp3(left, right, channels, rate, 192);
 }
 
 static int ends_seen;

@@ -9,9 +9,9 @@
 #include <string>
 
 static RunResult run_demo(const std::string &dir, std::vector<std::string> env = {},
-                          int signal_number = 0, double signal_after_s = 0)
+                          int signal_number = 0, const RunCondition &signal_when = nullptr)
 {
-    return test_run({test_binary()}, dir, env, 60.0, signal_number, signal_after_s);
+    return test_run({test_binary()}, dir, env, 60.0, signal_number, signal_when);
 }
 
 TEST(Startup, MissingMusicFileSaysSoAndLoadsNothing)
@@ -63,7 +63,7 @@ TEST(Startup, EveryMissingPictureIsNamedWithTheReason)
 TEST(Startup, SignalsEndTheDemoThroughTheNormalShutdown)
 {
     for (int sig : {SIGTERM, SIGINT}) {
-        RunResult r = run_demo(test_data_dir(), {}, sig, 3.0);
+        RunResult r = run_demo(test_data_dir(), {}, sig, test_after_seconds(3.0));
         EXPECT_FALSE(r.timed_out) << "signal " << sig;
         EXPECT_EQ(r.status, 0) << "signal " << sig << "\n" << r.err;
         EXPECT_EQ(r.out, "") << "signal " << sig;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -91,6 +92,15 @@ static std::string env_or(const char *name, const char *fallback)
 std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR); }
 std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
 
+std::string test_tool(const char *relative_path)
+{
+    std::string path = env_or("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR) + std::string("/") + relative_path;
+    char *full = realpath(path.c_str(), nullptr);
+    std::string result = full ? full : path;
+    free(full);
+    return result;
+}
+
 static double now_seconds(void)
 {
     struct timespec ts;
@@ -108,9 +118,20 @@ static void drain(int fd, std::string *into, bool *open)
         *open = false;
 }
 
+RunCondition test_after_seconds(double seconds)
+{
+    double start = now_seconds();
+    return [start, seconds](const RunResult &) { return now_seconds() - start >= seconds; };
+}
+
+RunCondition test_output_holds(const std::string &text)
+{
+    return [text](const RunResult &so_far) { return so_far.out.find(text) != std::string::npos; };
+}
+
 RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
                    const std::vector<std::string> &env, double timeout_s,
-                   int signal_number, double signal_after_s)
+                   int signal_number, const RunCondition &signal_when)
 {
     RunResult r{-1, false, "", ""};
     int out_pipe[2], err_pipe[2];
@@ -140,11 +161,10 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
     fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
     fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
     bool out_open = true, err_open = true;
-    double start = now_seconds();
-    double deadline = start + timeout_s;
+    double deadline = now_seconds() + timeout_s;
     bool signal_sent = signal_number == 0;
     while (out_open || err_open) {
-        if (!signal_sent && now_seconds() - start >= signal_after_s) {
+        if (!signal_sent && (!signal_when || signal_when(r))) {
             kill(pid, signal_number);
             signal_sent = true;
         }
@@ -154,10 +174,8 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
             kill(pid, SIGKILL);
             break;
         }
-        if (!signal_sent && start + signal_after_s - now_seconds() < left)
-            left = start + signal_after_s - now_seconds();
-        if (left < 0)
-            left = 0;
+        if (!signal_sent && left > 0.01)
+            left = 0.01;   // seconds until the condition is asked again
         struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
         poll(fds, 2, (int)(left * 1000) + 1);
         if (out_open && fds[0].revents)
@@ -173,13 +191,34 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
     return r;
 }
 
+static std::vector<std::string> temp_dirs;   // made by this process, removed at its end
+static pid_t temp_dirs_owner;
+
+static void remove_temp_dirs(void)
+{
+    if (getpid() != temp_dirs_owner)
+        return;   // a forked child that exits normally leaves them to the test program
+    for (const std::string &dir : temp_dirs) {
+        std::string command = "rm -rf '" + dir + "'";
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", dir.c_str());
+    }
+}
+
 std::string test_temp_dir(const char *name)
 {
     std::string templ = std::string(env_or("TMPDIR", "/tmp")) + "/kivurel-" + name + "-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     const char *dir = mkdtemp(buf.data());
-    return dir ? dir : "";
+    if (!dir)
+        return "";
+    if (temp_dirs.empty()) {
+        temp_dirs_owner = getpid();
+        atexit(remove_temp_dirs);
+    }
+    temp_dirs.push_back(dir);
+    return dir;
 }
 
 bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size)

@@ -24,24 +24,34 @@ uint32_t test_pixel(SDL_Surface *surface, int x, int y);
 // The screen's value for an RGB colour.
 uint32_t test_rgb(SDL_Surface *surface, uint8_t r, uint8_t g, uint8_t b);
 
-// The data directory the build made, and the demo binary.
+// The data directory the build made, the demo binary, and a tool the build
+// made ("capture/kivurel_capture"), as an absolute path.
 std::string test_data_dir(void);
 std::string test_binary(void);
+std::string test_tool(const char *relative_path);
 
 // Runs a program to its end (or kills it after `timeout_s`), in `workdir`,
 // with extra environment `env` ("NAME=value"). Standard input is empty.
-// When `signal_number` is set, that signal is sent after `signal_after_s`.
+// When `signal_number` is set, that signal is sent once `signal_when`
+// holds; it is asked every few milliseconds with the output so far.
 struct RunResult {
     int status;          // exit status, or 128 + signal when killed by one
     bool timed_out;
     std::string out;     // standard output
     std::string err;     // standard error
 };
+typedef std::function<bool(const RunResult &so_far)> RunCondition;
 RunResult test_run(const std::vector<std::string> &argv, const std::string &workdir,
                    const std::vector<std::string> &env, double timeout_s,
-                   int signal_number = 0, double signal_after_s = 0.0);
+                   int signal_number = 0, const RunCondition &signal_when = nullptr);
 
-// A fresh empty directory under the system's temporary directory.
+// Conditions for test_run: `seconds` have passed since the start (for a
+// program that has to keep running that long); standard output holds `text`.
+RunCondition test_after_seconds(double seconds);
+RunCondition test_output_holds(const std::string &text);
+
+// A fresh empty directory under the system's temporary directory. It is
+// removed, with all it holds, when the test program ends.
 std::string test_temp_dir(const char *name);
 
 // A fresh working directory that links to the build's music and to each of

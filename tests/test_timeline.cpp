@@ -1,9 +1,9 @@
 // The whole timeline over the real data, driven by the virtual clock. Each
 // run happens in a child process, since the demo's state lives for one run.
 #include "driver/demo.h"
-#include "driver/display.h"
-#include "driver/main_loop.h"
+#include "display/display.h"
 #include "test_support.h"
+#include "timeline_run.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -28,13 +28,6 @@ struct TimelineReport {
     float gamma_at_16500;    // the end roll's own 0.8, unflashed
 };
 
-// Tick steps in milliseconds; a step of 0 repeats a reading.
-static uint32_t tick_step(bool jitter, int frame)
-{
-    static const uint32_t pattern[] = {16, 0, 3, 41, 17, 1, 250, 9, 0, 33};
-    return jitter ? pattern[frame % 10] : 50;
-}
-
 static void summarize_gamma(TimelineReport *r)
 {
     const std::vector<GammaCall> &calls = display_gamma_calls;
@@ -57,34 +50,40 @@ static void summarize_gamma(TimelineReport *r)
     }
 }
 
+// Escape or SIGTERM arrive just before frame 400.
+static void interrupt_at(Interrupt interrupt, int frame)
+{
+    if (frame != 400)
+        return;
+    if (interrupt == PRESS_ESCAPE) {
+        SDL_Event escape{};
+        escape.type = SDL_KEYDOWN;
+        escape.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&escape);
+    }
+    if (interrupt == RAISE_SIGTERM)
+        raise(SIGTERM);
+}
+
 static TimelineReport run_timeline(bool jitter, Interrupt interrupt)
 {
     TimelineReport r{};
     if (chdir(test_data_dir().c_str()) != 0)
         return r;
-    clock_virtual = true;
-    display_record_gamma = true;
-    r.startup_status = demo_startup();
+    display_record_clock = &demo_time;
+    TimelinePlan plan;
+    plan.step = [&](int frame) {
+        interrupt_at(interrupt, frame);
+        return jitter ? timeline_jittery_step(frame) : 50u;
+    };
+    TimelineRun run = timeline_run(plan);
+    r.startup_status = run.startup_status;
     if (r.startup_status != 0)
         return r;
-    float previous = 0.0f;
-    for (bool running = true; running; r.frames++) {
-        if (r.frames == 400 && interrupt == PRESS_ESCAPE) {
-            SDL_Event escape{};
-            escape.type = SDL_KEYDOWN;
-            escape.key.keysym.sym = SDLK_ESCAPE;
-            SDL_PushEvent(&escape);
-        }
-        if (r.frames == 400 && interrupt == RAISE_SIGTERM)
-            raise(SIGTERM);
-        clock_virtual_ticks += tick_step(jitter, r.frames);
-        previous = demo_time;
-        running = main_loop_frame();
-    }
-    r.end_time = demo_time;
-    r.time_before_end = previous;
-    r.quit_early = demo_time < DEMO_END_TIME;
-    demo_shutdown();
+    r.frames = run.frames;
+    r.end_time = run.end_time;
+    r.time_before_end = run.time_before_end;
+    r.quit_early = run.end_time < DEMO_END_TIME;
     summarize_gamma(&r);
     return r;
 }

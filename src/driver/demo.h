@@ -1,9 +1,9 @@
 // The demo's program-wide state and its lifecycle.
 #pragma once
+#include "display/display.h"   // screen: every scene draws there
 #include <SDL.h>
 #include <cstdint>
 
-extern SDL_Surface *screen;     // 640x400, 16 bits per pixel, every scene draws here
 extern bool quit_requested;     // ends the main loop after the current frame
 
 extern float demo_time;         // centiseconds, the running sum of frame_delta

@@ -2,7 +2,6 @@
 #include "driver/demo.h"
 #include "driver/main_loop.h"
 
-SDL_Surface *screen = nullptr;
 bool quit_requested = false;
 
 float demo_time = 0.0f;

@@ -2,7 +2,7 @@
 // scaled by frame_delta.
 #include "driver/main_loop.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/schedule.h"
 #include "music/music.h"
 
@@ -25,11 +25,6 @@ void clock_advance(uint32_t ticks)
     demo_time = demo_time + frame_delta;
 }
 
-static bool beat_flash_runs(void)
-{
-    return demo_time < 14800.0f || demo_time > 16500.0f;
-}
-
 bool main_loop_frame(void)
 {
     poll_events();
@@ -38,7 +33,7 @@ bool main_loop_frame(void)
     run_scheduled_scene();
     if (demo_time >= DEMO_END_TIME)
         quit_requested = true;
-    if (beat_flash_runs())
+    if (beat_flash_runs(demo_time))
         update_beat_flash();
     display_flip();
     if (music_channel < 0)

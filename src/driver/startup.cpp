@@ -1,7 +1,7 @@
 // Start-up and shutdown: every way the program can end, in a fixed order.
 #include "driver/assets.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 

@@ -1,7 +1,7 @@
 // The music track: read whole into memory, streamed from there by the sound
 // layer, started after the first frame is shown.
 #include "music/music.h"
-#include "driver/display.h"
+#include "display/display.h"
 
 #include <climits>
 #include <cstdio>
@@ -16,8 +16,6 @@ float level_left = 0.0f;
 float level_right = 0.0f;
 
 static const char *MUSIC_FILE = "kivurel.mp3";
-static const int MIX_RATE = 22500;        // Hz
-static const int SOFTWARE_CHANNELS = 64;
 static const int STREAM_BUFFER_MS = 1000;
 
 void *music_file_open(const char *name)
@@ -57,7 +55,7 @@ signed char music_end_callback(FSOUND_STREAM *, void *text, int, void *)
 
 bool init_sound(void)
 {
-    if (!FSOUND_Init(MIX_RATE, SOFTWARE_CHANNELS, 0))
+    if (!FSOUND_Init(MUSIC_MIX_RATE, MUSIC_SOFTWARE_CHANNELS, 0))
         return false;
     FSOUND_File_SetCallbacks(music_file_open, music_file_close, music_file_read,
                              music_file_seek, music_file_tell);

@@ -4,6 +4,9 @@
 #include "sound/fsound.h"
 #include <cstdint>
 
+const int MUSIC_MIX_RATE = 22500;        // Hz, the sound layer's output
+const int MUSIC_SOFTWARE_CHANNELS = 64;
+
 extern FSOUND_STREAM *music_stream;
 extern int music_channel;        // negative until a start of playback succeeded
 extern char *music_data;         // the whole music file

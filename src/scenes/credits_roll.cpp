@@ -48,8 +48,9 @@ static void credits_blit(SDL_Surface *image, float x, float y)
         scene_blit(image, screen, (int)x, (int)y);
 }
 
-// Steps 1-5: every motion of the frame; the rest and the slide-out each
-// test the countdown as it was before this frame.
+// Every motion of the frame: the bars, the portrait sliding in or out, the
+// rest's countdown. The rest and the slide-out each test the countdown as it
+// was before this frame.
 static void credits_move(void)
 {
     const float step = credits_speed * CREDITS_MOVE_RATE * frame_delta;
@@ -64,7 +65,8 @@ static void credits_move(void)
         portrait_hold = portrait_hold - credits_speed * CREDITS_HOLD_RATE * frame_delta;
 }
 
-// Steps 6-9: rest positions and the changes of phase and credit.
+// After the motion: the bars and the portrait stop at their rest positions,
+// and the phase and the credit change.
 static void credits_settle(void)
 {
     if (hbar_x >= HBAR_REST_X)

@@ -3,7 +3,7 @@
 #include "scenes/fade_picture.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"
 

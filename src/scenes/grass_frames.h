@@ -1,5 +1,5 @@
-// Grass frames (14800 <= t < 15000): the 13 pictures of grass_frames play
-// once, full screen, at ten frames per second.
+// Grass frames: the 13 pictures of grass_frames play once, full screen, at
+// ten frames per second.
 #pragma once
 
 extern float grass_frame_counter;  // frames; never reset, so the sequence plays once

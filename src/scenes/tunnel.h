@@ -1,6 +1,6 @@
 // The tunnel: two frames flickering over the whole screen, with a swaying
-// mascot (11000 <= t < 14000) and then with swaying grass and random grass
-// stamps piling up on stamp_canvas (14000 <= t < 14800).
+// mascot in its first window and then, in its second, with swaying grass and
+// random grass stamps piling up on stamp_canvas.
 #pragma once
 
 extern float tunnel_timer;      // grows 0.3 per centisecond; flips tunnel_sign at 2.0

@@ -1,6 +1,7 @@
-// Peak meter over the last stretch of a stereo signal. The audio thread
-// feeds it, the main thread reads it: the slice peaks are atomics, so a
-// reader always sees whole values without any lock.
+// Peak meter over the last stretch of a stereo signal. The mixer feeds it on
+// the audio thread and FSOUND_GetCurrentLevels reads it on the main thread,
+// both holding the mixer's lock. The slice peaks are atomics as well, so a
+// read would see whole values even without that lock.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -5,7 +5,7 @@
 //   kivurel_fuzz_seeds OUT_DIR DATA_DIR
 #include <SDL.h>
 #include <SDL_image.h>
-#include <lame/lame.h>
+#include "test_mp3.h"
 
 #include <cmath>
 #include <cstdint>
@@ -85,7 +85,7 @@ static std::vector<uint8_t> real_font(const std::string &data_dir)
 }
 
 // A quarter of a second of a falling tone.
-static std::vector<uint8_t> tone_mp3(int rate, int channels, int kbps)
+static std::vector<unsigned char> tone_mp3(int rate, int channels, int kbps)
 {
     const int frames = rate / 4;
     std::vector<float> left(frames), right(frames);
@@ -94,19 +94,7 @@ static std::vector<uint8_t> tone_mp3(int rate, int channels, int kbps)
         left[i] = (float)(0.6 * sin(2 * M_PI * (660 - 400 * t) * t));
         right[i] = (float)(0.4 * sin(2 * M_PI * 220 * t));
     }
-    lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, rate);
-    lame_set_out_samplerate(lame, rate);
-    lame_set_num_channels(lame, channels);
-    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(lame, kbps);
-    lame_init_params(lame);
-    std::vector<uint8_t> mp3(frames * 2 + 8192);
-    int size = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), frames, mp3.data(), (int)mp3.size());
-    size += lame_encode_flush(lame, mp3.data() + size, (int)mp3.size() - size);
-    lame_close(lame);
-    mp3.resize(size > 0 ? (size_t)size : 0);
-    return mp3;
+    return test_mp3(left, right, channels, rate, kbps);
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 // Runs the whole timeline once on the virtual clock with one pattern of tick
 // steps, over the data directory given, and reports what it ran. Built with
-// AddressSanitizer and UndefinedBehaviorSanitizer by check_sanitizers.sh;
-// any finding of theirs ends the run with a report on standard error.
+// the sanitizers by check_sanitizers.sh and check_thread_sanitizer.sh; any
+// finding of theirs ends the run with a report on standard error.
 //
 //   kivurel_sanitize_timeline DATA_DIR PATTERN
 //
@@ -20,102 +20,86 @@
 #include "driver/demo.h"
 #include "driver/main_loop.h"
 #include "driver/schedule.h"
+#include "timeline_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
-static const int FRAME_LIMIT = 400000;  // far above any pattern: a guard against a clock that stalls
-
-struct Pattern {
-    const char *name;
-    uint32_t (*step)(int frame);  // milliseconds to the next tick reading
+enum Pattern { STEADY, JITTERY, ZERO_TINY, STALLS, LONG_STARTUP, WRAP, PATTERN_COUNT };
+static const char *const PATTERN_NAMES[PATTERN_COUNT] = {
+    "steady", "jittery", "zero-tiny", "stalls", "long-startup", "wrap",
 };
-
-static uint32_t steady_step(int) { return 50; }
-
-static uint32_t jittery_step(int frame)
-{
-    static const uint32_t steps[] = {16, 0, 3, 41, 17, 1, 250, 9, 0, 33};
-    return steps[frame % 10];
-}
-
-static uint32_t zero_tiny_step(int frame)
-{
-    if (demo_time >= 5990.0f && demo_time < 6500.0f)
-        return frame % 2 ? 1 : 0;
-    return 40;
-}
 
 // A small LCG of our own, so every run stalls at the same frames.
 static uint32_t stall_random = 12345;
 
-static uint32_t stalls_step(int frame)
+// Milliseconds to the tick reading of frame `frame`.
+static uint32_t pattern_step(Pattern pattern, int frame)
 {
-    if (frame == 0 || frame % 150 != 0)
-        return 20;
-    stall_random = stall_random * 1103515245u + 12345u;
-    return 2000 + (stall_random >> 8) % 38001;
+    switch (pattern) {
+    case JITTERY:
+        return timeline_jittery_step(frame);
+    case ZERO_TINY:
+        if (demo_time >= 5990.0f && demo_time < 6500.0f)
+            return frame % 2 ? 1 : 0;
+        return 40;
+    case STALLS:
+        if (frame == 0 || frame % 150 != 0)
+            return 20;
+        stall_random = stall_random * 1103515245u + 12345u;
+        return 2000 + (stall_random >> 8) % 38001;
+    case LONG_STARTUP:
+        return frame == 0 ? 600000 : 50;
+    default:
+        return 50;
+    }
 }
 
-static uint32_t long_startup_step(int frame) { return frame == 0 ? 600000 : 50; }
-
-static const Pattern PATTERNS[] = {
-    {"steady", steady_step},       {"jittery", jittery_step},
-    {"zero-tiny", zero_tiny_step}, {"stalls", stalls_step},
-    {"long-startup", long_startup_step}, {"wrap", steady_step},
-};
-
-static const Pattern *find_pattern(const char *name)
+static int find_pattern(const char *name)
 {
-    for (const Pattern &p : PATTERNS)
-        if (strcmp(p.name, name) == 0)
-            return &p;
-    return nullptr;
-}
-
-static int count_scenes(const bool *reached)
-{
-    int n = 0;
-    for (int s = SCENE_OPENING_LOGO; s <= SCENE_END_ROLL; s++)
-        n += reached[s];
-    return n;
+    for (int p = 0; p < PATTERN_COUNT; p++)
+        if (strcmp(PATTERN_NAMES[p], name) == 0)
+            return p;
+    return -1;
 }
 
 int main(int argc, char **argv)
 {
-    const Pattern *pattern = argc == 3 ? find_pattern(argv[2]) : nullptr;
-    if (!pattern) {
+    int found = argc == 3 ? find_pattern(argv[2]) : -1;
+    if (found < 0) {
         fprintf(stderr, "usage: %s DATA_DIR steady|jittery|zero-tiny|stalls|long-startup|wrap\n", argv[0]);
         return 2;
     }
+    const Pattern pattern = (Pattern)found;
     if (chdir(argv[1]) != 0) {
         fprintf(stderr, "%s: cannot enter %s\n", argv[0], argv[1]);
         return 2;
     }
-    clock_virtual = true;
-    int status = demo_startup();
-    if (status != 0)
-        return status;
-    if (strcmp(pattern->name, "wrap") == 0)
-        last_ticks = clock_virtual_ticks = 0xFFFFFFFFu - 30000u;
-    bool reached[SCENE_END_ROLL + 1] = {};
-    int frames = 0;
-    bool running = true;
+    bool reached[SCENE_WINDOW_COUNT] = {};
     float smallest_delta = 1e30f;
-    while (running && frames < FRAME_LIMIT) {
-        clock_virtual_ticks += pattern->step(frames);
-        running = main_loop_frame();
-        reached[scene_at(demo_time)] = true;
+    TimelinePlan plan;
+    plan.step = [&](int frame) { return pattern_step(pattern, frame); };
+    plan.after_startup = [&] {
+        if (pattern == WRAP)
+            last_ticks = clock_virtual_ticks = 0xFFFFFFFFu - 30000u;
+    };
+    plan.after_frame = [&](int) {
+        int window = scene_window_index(demo_time);
+        if (window >= 0)
+            reached[window] = true;
         smallest_delta = frame_delta < smallest_delta ? frame_delta : smallest_delta;
-        frames++;
-    }
-    demo_shutdown();
-    printf("%s: %d frames, %d of 10 scene windows reached, ended at %.1f cs, smallest step %.1f cs\n",
-           pattern->name, frames, count_scenes(reached), demo_time, smallest_delta);
-    if (running || demo_time < DEMO_END_TIME || smallest_delta < 0.0f) {
-        printf("%s: the timeline did not run to its end\n", pattern->name);
+    };
+    TimelineRun run = timeline_run(plan);
+    if (run.startup_status != 0)
+        return run.startup_status;
+    int windows = 0;
+    for (bool r : reached)
+        windows += r;
+    printf("%s: %d frames, %d of %d scene windows reached, ended at %.1f cs, smallest step %.1f cs\n",
+           PATTERN_NAMES[pattern], run.frames, windows, SCENE_WINDOW_COUNT, run.end_time, smallest_delta);
+    if (!run.ended || run.end_time < DEMO_END_TIME || smallest_delta < 0.0f) {
+        printf("%s: the timeline did not run to its end\n", PATTERN_NAMES[pattern]);
         return 1;
     }
     return 0;

@@ -3,7 +3,7 @@
 #include "bench.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 #include "scenes/starfield.h"

@@ -151,23 +151,22 @@ bool bench_run_capture(const std::string &data_dir, double from, double to, Benc
     return status == 0;
 }
 
-static const char *SCENE_NAMES[] = {
-    "opening logo", "credits roll", "wave windows", "starfield", "scroller",
-    "tunnel, mascots", "tunnel, grass", "grass frames", "fade picture", "end roll",
-};
-
 int bench_scene_count(void)
 {
-    return (int)(sizeof SCENE_NAMES / sizeof SCENE_NAMES[0]);
+    return SCENE_WINDOW_COUNT;
 }
 
+// "tunnel, mascots" for a scene that runs in two windows.
 const char *bench_scene_name(int index)
 {
-    return SCENE_NAMES[index];
+    static std::string names[SCENE_WINDOW_COUNT];
+    const SceneWindow &w = SCENE_WINDOWS[index];
+    if (names[index].empty())
+        names[index] = *w.stretch ? std::string(w.name) + ", " + w.stretch : w.name;
+    return names[index].c_str();
 }
 
 int bench_scene_of_time(float demo_time)
 {
-    Scene scene = scene_at(demo_time);
-    return scene == SCENE_NONE ? -1 : (int)scene - (int)SCENE_OPENING_LOGO;
+    return scene_window_index(demo_time);
 }

@@ -3,7 +3,7 @@
 // viewer would see and hear: an MP4 video, PNG stills, a contact sheet.
 #include "capture.h"
 #include "driver/demo.h"
-#include "driver/display.h"
+#include "display/display.h"
 #include "driver/main_loop.h"
 #include "sound/sound_offline.h"
 

@@ -3,22 +3,42 @@
 // grid font.
 #include "capture.h"
 #include "driver/demo.h"
+#include "driver/schedule.h"
 #include "text/grid_font.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
-struct SheetScene {
-    double time;          // seconds: the middle of the scene's window
-    const char *label;
+// One cell per scene, at the middle of its window; the two windows of a
+// scene that runs in two stretches share a cell.
+struct SheetCell {
+    double time;          // seconds
+    std::string label;    // the scene's name in capitals
 };
 
-static const SheetScene SHEET_SCENES[] = {
-    {10.0, "OPENING LOGO"},  {32.5, "CREDITS ROLL"}, {55.0, "WAVE WINDOWS"},
-    {69.5, "STARFIELD"},     {94.5, "SCROLLER"},     {129.0, "TUNNEL"},
-    {149.0, "GRASS FRAMES"}, {157.5, "FADE PICTURE"}, {178.5, "END ROLL"},
-};
+static const std::vector<SheetCell> &sheet_cells(void)
+{
+    static std::vector<SheetCell> cells;
+    if (!cells.empty())
+        return cells;
+    for (int i = 0; i < SCENE_WINDOW_COUNT; i++) {
+        const SceneWindow &w = SCENE_WINDOWS[i];
+        float from = w.from;
+        if (i > 0 && strcmp(w.name, SCENE_WINDOWS[i - 1].name) == 0) {
+            from = SCENE_WINDOWS[i - 1].from;
+            cells.pop_back();
+        }
+        std::string label = w.name;
+        for (char &c : label)
+            c = (char)toupper((unsigned char)c);
+        cells.push_back({(from + w.to) / 200.0, label});
+    }
+    return cells;
+}
+
 enum {
-    SHEET_COUNT = sizeof SHEET_SCENES / sizeof SHEET_SCENES[0],
     SHEET_COLUMNS = 3,
     SHEET_GAP = 16,       // pixels around and between the cells
     SHEET_LABEL = 24,     // pixels of label above each frame
@@ -28,17 +48,17 @@ static SDL_Surface *sheet;   // 16-bit like the screen, made with the first fram
 
 int capture_sheet_count(void)
 {
-    return SHEET_COUNT;
+    return (int)sheet_cells().size();
 }
 
 double capture_sheet_time(int index)
 {
-    return SHEET_SCENES[index].time;
+    return sheet_cells()[index].time;
 }
 
 static int sheet_rows(void)
 {
-    return (SHEET_COUNT + SHEET_COLUMNS - 1) / SHEET_COLUMNS;
+    return (capture_sheet_count() + SHEET_COLUMNS - 1) / SHEET_COLUMNS;
 }
 
 static void sheet_make(SDL_Surface *frame)
@@ -62,7 +82,8 @@ void capture_sheet_add(int index, SDL_Surface *frame)
     int x = SHEET_GAP + column * (DEMO_WIDTH + SHEET_GAP);
     int y = SHEET_GAP + row * (SHEET_LABEL + DEMO_HEIGHT + SHEET_GAP);
     char label[64];
-    snprintf(label, sizeof label, "%d %s %.2fS", index + 1, SHEET_SCENES[index].label, SHEET_SCENES[index].time);
+    snprintf(label, sizeof label, "%d %s %.2fS", index + 1, sheet_cells()[index].label.c_str(),
+             sheet_cells()[index].time);
     draw_grid_text(x, y, label, sheet);
     SDL_Rect place = {(Sint16)x, (Sint16)(y + SHEET_LABEL), 0, 0};
     SDL_BlitSurface(frame, nullptr, sheet, &place);

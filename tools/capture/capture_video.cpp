@@ -46,14 +46,27 @@ static int spawn_ffmpeg(const std::vector<std::string> &args, int *input)
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A stop signal waits until the child is on record, so that the signal
+    // handler kills it before it can write a file nobody removes; the child
+    // itself starts with the signals as they were.
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &previous);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &previous);
     pid_t pid = 0;
     int error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (error == 0)
+        temp_set_child(pid);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (input)
         close(pipe_ends[0]);
     if (error != 0) {
@@ -65,7 +78,6 @@ static int spawn_ffmpeg(const std::vector<std::string> &args, int *input)
             close(pipe_ends[1]);
         return 0;
     }
-    temp_set_child(pid);
     if (input) {
         fcntl(pipe_ends[1], F_SETPIPE_SZ, PIPE_BYTES);
         *input = pipe_ends[1];

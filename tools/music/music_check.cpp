@@ -1,5 +1,7 @@
 #include "music_check.h"
 #include "score.h"
+#include "driver/schedule.h"
+#include "music/music.h"
 #include "sound/fsound.h"
 #include "sound/sound_offline.h"
 #include <mpg123.h>
@@ -9,10 +11,13 @@
 #include <cstdio>
 #include <vector>
 
-const int check_rate = 22500;          // the demo's mixing rate, Hz
-const int check_frame = 225;           // samples per 10 ms frame
-const double check_lit = 15.0 / 18.0;  // mean level that lights the screen
-const double check_flash_off_from = 148.0, check_flash_off_to = 165.0;  // seconds
+const int check_frame = MUSIC_MIX_RATE / 100;   // samples per 10 ms frame
+
+// Whether a frame's mean level lights the screen, as the demo's flash decides.
+static bool lit(float level)
+{
+    return beat_flash_lit(level * 18.0);
+}
 
 static bool read_file(const char *path, std::vector<char> &data)
 {
@@ -67,7 +72,7 @@ static bool decode_figures(const std::vector<char> &data, DecodeFigures &fig)
 static bool flash_frames(std::vector<char> &data, std::vector<float> &level)
 {
     sound_use_offline_output(true);
-    if (!FSOUND_Init(check_rate, 64, 0)) return false;
+    if (!FSOUND_Init(MUSIC_MIX_RATE, MUSIC_SOFTWARE_CHANNELS, 0)) return false;
     FSOUND_STREAM *stream = FSOUND_Stream_Open(data.data(), FSOUND_NORMAL | FSOUND_MPEGACCURATE | FSOUND_LOADMEMORY,
                                                0, (int)data.size());
     int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1);
@@ -111,7 +116,7 @@ static SectionFigures section_figures(const std::vector<float> &level, const std
         float top = 0.0f;
         for (size_t f = (size_t)(a * 100.0); f < level.size() && frame_end(f) <= a + 0.08; f++)
             top = std::max(top, level[f]);
-        fig.accents_lit += top > check_lit;
+        fig.accents_lit += lit(top);
         fig.weakest_accent = std::min(fig.weakest_accent, top);
     }
     for (size_t f = (size_t)(from * 100.0); f < level.size() && frame_end(f) <= to; f++) {
@@ -119,7 +124,7 @@ static SectionFigures section_figures(const std::vector<float> &level, const std
         for (double a : accents) near_accent = near_accent || (frame_end(f) > a - 0.02 && frame_end(f) < a + 0.12);
         if (near_accent) continue;
         fig.between++;
-        fig.between_lit += level[f] > check_lit;
+        fig.between_lit += lit(level[f]);
         fig.loudest_between = std::max(fig.loudest_between, level[f]);
     }
     return fig;
@@ -141,6 +146,8 @@ static double percent(int part, int whole)
 static bool report_sections(const std::vector<float> &level)
 {
     std::vector<double> accents = accent_times();
+    float pause_from, pause_to;   // centiseconds
+    beat_flash_pause(&pause_from, &pause_to);
     bool ok = true;
     std::printf("  section      from     to  accents   lit  weakest | between  lit  loudest\n");
     for (size_t s = 0; s < score_sections.size(); s++) {
@@ -153,7 +160,7 @@ static bool report_sections(const std::vector<float> &level)
         else
             std::printf("      -      -  ");
         std::printf(" | %6d %5.1f%%  %5.3f", fig.between, percent(fig.between_lit, fig.between), fig.loudest_between);
-        bool flash_off = from >= check_flash_off_from && to <= check_flash_off_to;
+        bool flash_off = from * 100.0 >= pause_from && to * 100.0 <= pause_to;
         bool met = fig.accents == 0 ? fig.between_lit == 0
                                     : percent(fig.accents_lit, fig.accents) >= 90.0 &&
                                           percent(fig.between_lit, fig.between) < 10.0;

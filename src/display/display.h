@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <vector>
 
+// The video surface the demo draws on and the display shows: 640x400, 16
+// bits per pixel. Set by the start-up.
+extern SDL_Surface *screen;
+
 // SDL_SetGamma with the same value for red, green and blue.
 void display_set_gamma(float gamma);
 
@@ -22,10 +26,11 @@ extern bool display_force_software_gamma;
 // The gamma last requested, as the display should show it.
 extern float display_gamma;
 
-// Every gamma request in order, when recording is switched on (tests).
+// Every gamma request in order, while display_record_clock points at a
+// clock (tests point it at demo_time); each is stamped with its reading.
 struct GammaCall {
     float demo_time;  // centiseconds, when the call was made
     float gamma;
 };
-extern bool display_record_gamma;
+extern const float *display_record_clock;   // centiseconds; null: no recording
 extern std::vector<GammaCall> display_gamma_calls;

@@ -2,16 +2,16 @@
 // SDL's dummy driver) reject gamma ramps; there the beat flash and the
 // fades are done by running the screen's pixels through SDL 1.2's gamma
 // curve just before the flip.
-#include "driver/display.h"
-#include "driver/demo.h"
+#include "display/display.h"
 
 #include <cmath>
 #include <cstdint>
 
+SDL_Surface *screen = nullptr;
 bool display_software_gamma = false;
 bool display_force_software_gamma = false;
 float display_gamma = 1.0f;
-bool display_record_gamma = false;
+const float *display_record_clock = nullptr;
 std::vector<GammaCall> display_gamma_calls;
 
 static uint16_t pixel_table[65536];   // 16-bit pixel -> 16-bit pixel
@@ -21,8 +21,8 @@ static const SDL_PixelFormat *table_format = nullptr;
 
 void display_set_gamma(float gamma)
 {
-    if (display_record_gamma)
-        display_gamma_calls.push_back({demo_time, gamma});
+    if (display_record_clock)
+        display_gamma_calls.push_back({*display_record_clock, gamma});
     display_gamma = gamma;
     bool hardware = !display_force_software_gamma && SDL_SetGamma(gamma, gamma, gamma) == 0;
     display_software_gamma = !hardware;
