@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
   libmpg123-dev libsoxr-dev libmp3lame-dev
   libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core
 )
-TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps ffmpeg clang libclang-rt-14-dev)
+TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps openbox ffmpeg clang libclang-rt-14-dev)
 
 missing_packages() {
   local pkg
