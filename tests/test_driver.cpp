@@ -6,7 +6,10 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(Schedule, WindowBoundsAreTestedExactlyAsWritten)
 {
@@ -89,6 +92,40 @@ TEST(Clock, DeltaIsRoundedToSinglePrecisionBeforeTheSum)
     for (int i = 0; i < 1000; i++)
         expected = expected + (float)(7 * 0.1);
     EXPECT_EQ(demo_time, expected);
+}
+
+// SDL12COMPAT_SYNC_TO_VBLANK as sdl12-compat sees it once the video mode is
+// set, with the user's own setting (nullptr: none) in place at start.
+struct VsyncReport {
+    int startup_status;
+    char value[8];
+};
+
+static VsyncReport vsync_after_startup(const char *user_setting)
+{
+    VsyncReport r{-1, ""};
+    if (chdir(test_data_dir().c_str()) != 0)
+        return r;
+    if (user_setting)
+        setenv("SDL12COMPAT_SYNC_TO_VBLANK", user_setting, 1);
+    else
+        unsetenv("SDL12COMPAT_SYNC_TO_VBLANK");
+    r.startup_status = demo_startup();
+    const char *value = getenv("SDL12COMPAT_SYNC_TO_VBLANK");
+    snprintf(r.value, sizeof r.value, "%s", value ? value : "unset");
+    return r;
+}
+
+TEST(Startup, PresentsInStepWithTheDisplayUnlessTheUserTurnedItOff)
+{
+    struct Case {
+        const char *user, *seen;
+    } cases[] = {{nullptr, "1"}, {"0", "0"}, {"1", "1"}};
+    for (const Case &c : cases) {
+        VsyncReport r = test_in_child<VsyncReport>([&] { return vsync_after_startup(c.user); }, {-1, ""});
+        ASSERT_EQ(r.startup_status, 0);
+        EXPECT_STREQ(r.value, c.seen) << "with the user's " << (c.user ? c.user : "nothing");
+    }
 }
 
 static uint32_t gamma_of(float gamma, uint8_t r, uint8_t g, uint8_t b)

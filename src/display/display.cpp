@@ -24,7 +24,10 @@ void display_set_gamma(float gamma)
     if (display_record_clock)
         display_gamma_calls.push_back({*display_record_clock, gamma});
     display_gamma = gamma;
-    bool hardware = !display_force_software_gamma && SDL_SetGamma(gamma, gamma, gamma) == 0;
+    // SDL 1.2 showed black for any gamma at or below 0; SDL 2 leaves the
+    // ramp unwritten for a negative one and sdl12-compat uploads it anyway.
+    float ramp_gamma = gamma > 0.0f ? gamma : 0.0f;
+    bool hardware = !display_force_software_gamma && SDL_SetGamma(ramp_gamma, ramp_gamma, ramp_gamma) == 0;
     display_software_gamma = !hardware;
 }
 

@@ -20,8 +20,18 @@ static void register_sdl_quit(void)
     registered = true;
 }
 
+// sdl12-compat presents without waiting for the display's refresh unless
+// asked to: the loop would then draw hundreds of frames a second, tear and
+// keep a core busy. The clock measures time, so motion is the same at any
+// frame rate. A user's own setting (0 turns it off) is kept.
+static void ask_for_vsync(void)
+{
+    setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
+}
+
 int demo_startup(void)
 {
+    ask_for_vsync();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
         return 1;

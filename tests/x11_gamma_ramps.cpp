@@ -1,0 +1,157 @@
+// The gamma ramps a real X display gets over the whole timeline, read back
+// from SDL right after every SDL_SetGamma the demo makes. Runs on SDL's x11
+// driver under Xvfb and openbox (x11_session.sh), where SDL sets the ramp
+// through the window's colour map. The program is linked with
+// --wrap=SDL_SetGamma, so each of the demo's calls passes through here.
+#include "driver/demo.h"
+#include "display/display.h"
+#include "sound/sound_offline.h"
+#include "test_support.h"
+#include "timeline_run.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int __real_SDL_SetGamma(float red, float green, float blue);
+
+namespace {
+
+struct RampReport {
+    int startup_status;
+    int calls;               // SDL_SetGamma calls
+    int refused;             // calls the display did not take
+    int not_clamped;         // the value handed to SDL is not max(requested, 0)
+    int wrong;               // ramps read back that are not the curve of the value
+    float first_wrong_time;  // centiseconds
+    float first_wrong_requested;
+    bool first_wrong_monotonic;
+    int dim, neutral;        // proper ramps of the beat flash's 0.8 and 1.0
+    int negative;            // requests below 0, each read back all black
+    bool shutdown_neutral;   // the last call: 1.0 and an identity ramp
+    bool software_gamma;     // the demo fell back to software gamma
+};
+
+bool recording = false;
+RampReport report;
+
+// SDL's curve for one gamma value: black at 0, identity at 1.0.
+int ramp_value(float gamma, int i)
+{
+    if (gamma <= 0.0f)
+        return 0;
+    if (gamma == 1.0f)
+        return (i << 8) | i;
+    return std::min(65535, (int)(pow(i / 256.0, 1.0 / gamma) * 65535.0 + 0.5));
+}
+
+bool is_curve(const Uint16 *ramp, float gamma)
+{
+    for (int i = 0; i < 256; i++)
+        if (std::abs(ramp[i] - ramp_value(gamma, i)) > 2)  // float against double
+            return false;
+    return true;
+}
+
+bool is_monotonic(const Uint16 *ramp)
+{
+    for (int i = 1; i < 256; i++)
+        if (ramp[i] < ramp[i - 1])
+            return false;
+    return true;
+}
+
+void note_wrong_ramp(const Uint16 *ramp, float requested)
+{
+    if (report.wrong++ == 0) {
+        report.first_wrong_time = demo_time;
+        report.first_wrong_requested = requested;
+        report.first_wrong_monotonic = is_monotonic(ramp);
+    }
+}
+
+// Called right after each SDL_SetGamma, from inside display_set_gamma,
+// which has already stored the requested value in display_gamma.
+void check_ramp(float handed, int result)
+{
+    float requested = display_gamma;
+    report.calls++;
+    report.refused += result != 0;
+    report.not_clamped += handed != (requested > 0.0f ? requested : 0.0f);
+    Uint16 red[256], green[256], blue[256];
+    bool proper = result == 0 && SDL_GetGammaRamp(red, green, blue) == 0 && is_curve(red, handed) &&
+                  is_curve(green, handed) && is_curve(blue, handed);
+    if (!proper)
+        note_wrong_ramp(red, requested);
+    report.dim += proper && requested == 0.8f;
+    report.neutral += proper && requested == 1.0f;
+    report.negative += proper && requested < 0.0f;
+    report.shutdown_neutral = proper && requested == 1.0f;
+}
+
+}  // namespace
+
+extern "C" int __wrap_SDL_SetGamma(float red, float green, float blue)
+{
+    int result = __real_SDL_SetGamma(red, green, blue);
+    if (recording)
+        check_ramp(red, result);
+    return result;
+}
+
+namespace {
+
+// The demo on a virtual clock of 20 frames a second, the sound pulled
+// offline frame by frame as the capture tool does, so the beat flash is
+// the same every run. Waiting for the display's refresh, or smooth
+// scaling, would only slow the virtual clock down.
+RampReport run_timeline(void)
+{
+    report = RampReport{};
+    report.startup_status = -1;
+    if (chdir(test_data_dir().c_str()) != 0)
+        return report;
+    setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
+    sound_use_offline_output(true);
+    recording = true;
+    const int step_ms = 50;
+    std::vector<int16_t> audio;
+    TimelinePlan plan;
+    plan.step = [](int) { return (uint32_t)step_ms; };
+    plan.after_frame = [&audio](int) {
+        int samples = sound_mix_rate() * step_ms / 1000;
+        audio.resize((size_t)samples * 2);
+        sound_render(audio.data(), samples);
+        report.software_gamma = display_software_gamma;
+    };
+    report.startup_status = timeline_run(plan).startup_status;
+    return report;
+}
+
+}  // namespace
+
+TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
+{
+    const char *driver = getenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(driver && std::string(driver) == "x11" && getenv("DISPLAY"))
+        << "run this under an X server with SDL_VIDEODRIVER=x11 (x11_session.sh does)";
+    RampReport failed{};
+    failed.startup_status = -1;
+    RampReport r = test_in_child<RampReport>(run_timeline, failed);
+    ASSERT_EQ(r.startup_status, 0);
+    EXPECT_FALSE(r.software_gamma) << "the X server took no gamma ramp";
+    EXPECT_EQ(r.refused, 0) << "of " << r.calls << " calls";
+    EXPECT_EQ(r.not_clamped, 0) << "values handed to SDL other than the request, or 0 for one at or below 0";
+    EXPECT_EQ(r.wrong, 0) << "of " << r.calls << " ramps; the first at demo time " << r.first_wrong_time
+                          << " for a requested " << r.first_wrong_requested << ", "
+                          << (r.first_wrong_monotonic ? "monotonic" : "not even monotonic");
+    EXPECT_GT(r.dim, 0);         // the flash, dim
+    EXPECT_GT(r.neutral, 1);     // lit, and not only at shutdown
+    EXPECT_GT(r.negative, 0);    // the end of the fade
+    EXPECT_TRUE(r.shutdown_neutral);
+    printf("%d ramps read back: %d at 0.8, %d at 1.0, %d black for values below 0\n", r.calls, r.dim,
+           r.neutral, r.negative);
+}
