@@ -1,5 +1,5 @@
-// The asset catalogue: every picture the demo shows, loaded once at start-up
-// and held for the whole run.
+// The asset handles: every picture the demo shows, loaded once at start-up
+// and held for the whole run. Their files are listed in asset_catalogue.h.
 #pragma once
 #include <SDL.h>
 
@@ -36,9 +36,6 @@ extern SDL_Surface *grass_frames[GRASS_FRAME_COUNT];
 // Loads every asset in the catalogue's order. Returns true when all of them
 // loaded; otherwise the failures have been reported on standard output.
 bool load_assets(void);
-
-// Loads "GFX\<stem><index>.png" for index 0 to count - 1 into `frames`.
-void load_frame_sequence(const char *stem, int count, SDL_Surface **frames);
 
 // IMG_Load with a catalogue path ("GFX\god.png"), mapped to this system's
 // separator. Failures are remembered for the start-up report.
