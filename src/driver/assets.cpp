@@ -4,6 +4,7 @@
 // every file that failed, so no scene ever draws from an empty handle.
 #include "driver/assets.h"
 #include "driver/asset_catalogue.h"
+#include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "text/marker_font.h"
 
@@ -33,32 +34,14 @@ static void note_failure(const std::string &path, const char *reason)
     failed_pictures.push_back(path + ": " + reason);
 }
 
-// Why `path` cannot hold a picture, or null. The image loader would call a
-// directory an unsupported format, and wait for ever on a named pipe that
-// nobody writes to.
-static const char *not_a_file(const char *path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return nullptr;
-    if (S_ISDIR(st.st_mode))
-        return "a directory, not a picture file";
-    if (S_ISFIFO(st.st_mode))
-        return "a named pipe, not a picture file";
-    return nullptr;
-}
-
 SDL_Surface *load_image(const char *catalogue_path)
 {
     char path[256];
     asset_path(catalogue_path, path, sizeof path);
-    if (const char *reason = not_a_file(path)) {
-        note_failure(path, reason);
-        return nullptr;
-    }
-    SDL_Surface *image = IMG_Load(path);
+    std::string reason;
+    SDL_Surface *image = picture_queue_take(path, &reason);
     if (!image)
-        note_failure(path, IMG_GetError());
+        note_failure(path, reason.c_str());
     return image;
 }
 
@@ -78,6 +61,36 @@ static void load_row(const CatalogueRow &row)
         catalogue_path(row, i, path, sizeof path);
         row.handle[i] = load_image(path);
     }
+}
+
+static bool decoding;  // the catalogue's files are being decoded ahead
+
+std::vector<std::string> asset_file_paths(void)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        for (int frame = 0; frame < row.count; frame++) {
+            char name[80], path[80];
+            catalogue_path(row, frame, name, sizeof name);
+            asset_path(name, path, sizeof path);
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+void assets_start_decoding(void)
+{
+    picture_queue_start(asset_file_paths(), picture_queue_workers_wanted());
+    decoding = true;
+}
+
+void assets_stop_decoding(void)
+{
+    if (decoding)
+        picture_queue_stop();
+    decoding = false;
 }
 
 static void clear_canvas(SDL_Surface *canvas)
@@ -104,16 +117,17 @@ static void set_catalogue_key(SDL_Surface **handle)
 
 static void load_label_font(void)
 {
-    char catalogue_name[80], path[80];
+    char catalogue_name[80];
     catalogue_path(*catalogue_row_of_kind(PICTURE_LABEL_FONT), 0, catalogue_name, sizeof catalogue_name);
-    asset_path(catalogue_name, path, sizeof path);
-    if (const char *reason = not_a_file(path)) {
-        note_failure(path, reason);
+    SDL_Surface *image = load_image(catalogue_name);
+    if (!image)
         return;
-    }
-    label_font = font_load(path);
+    label_font = font_from_surface(image);
     if (!label_font) {
+        char path[80];
+        asset_path(catalogue_name, path, sizeof path);
         note_failure(path, IMG_GetError());
+        SDL_FreeSurface(image);
         return;
     }
     font_set_current(label_font);
@@ -141,6 +155,8 @@ static void report_failures(void)
 bool load_assets(void)
 {
     failed_pictures.clear();
+    if (!decoding)
+        assets_start_decoding();
     light_sprite = create_light_sprite(15);
     for (int i = 0; i < catalogue_size(); i++) {
         const CatalogueRow &row = catalogue_row(i);
@@ -158,6 +174,7 @@ bool load_assets(void)
         SDL_SetAlpha(wave_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 99);
     load_label_font();
     set_catalogue_key(&grid_font_image);
+    assets_stop_decoding();
     if (failed_pictures.empty())
         return true;
     report_failures();
