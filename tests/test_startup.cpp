@@ -109,13 +109,19 @@ static bool blank(SDL_Surface *s)
     return true;
 }
 
+// What loading needs: the build's data as working directory, and a screen.
+static bool open_video_in_data_dir(void)
+{
+    return chdir(test_data_dir().c_str()) == 0 && SDL_Init(SDL_INIT_VIDEO) == 0 &&
+           (screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_SWSURFACE)) != nullptr;
+}
+
 // Start-up's loading alone, over the build's data, checked row by row
 // against the catalogue: each handle filled, with the row's size and key.
 static LoadReport load_and_check(void)
 {
     LoadReport r{};
-    if (chdir(test_data_dir().c_str()) != 0 || SDL_Init(SDL_INIT_VIDEO) < 0 ||
-        !(screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_SWSURFACE)))
+    if (!open_video_in_data_dir())
         return r;
     r.loaded = load_assets();
     for (int i = 0; i < catalogue_size(); i++) {
@@ -245,8 +251,7 @@ struct SeedingReport {
 static SeedingReport load_watching_rand(void)
 {
     SeedingReport r{};
-    if (chdir(test_data_dir().c_str()) != 0 || SDL_Init(SDL_INIT_VIDEO) < 0 ||
-        !(screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_SWSURFACE)))
+    if (!open_video_in_data_dir())
         return r;
     srand(1);  // the sequence of a generator never seeded
     rand_main_thread = pthread_self();

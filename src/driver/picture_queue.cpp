@@ -86,7 +86,11 @@ static void queue_worker(void)
 void picture_queue_start(const std::vector<std::string> &paths, int workers)
 {
     picture_queue_stop();
-    IMG_Init(IMG_INIT_PNG);  // PNG support is set up lazily, and not for several threads at once
+    // The image loader fills its table of libpng entry points on the first
+    // PNG it meets, without a lock. Filled here, before any worker: each
+    // load after that finds it done, and only stores the same init flags
+    // back, a race on an unchanged word that nothing can observe.
+    IMG_Init(IMG_INIT_PNG);
     for (const std::string &path : paths)
         queue.push_back(QueuedPicture{path, nullptr, "", false, false, false});
     for (int i = 0; i < workers; i++) {
