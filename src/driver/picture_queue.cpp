@@ -4,12 +4,12 @@
 #include "driver/picture_queue.h"
 
 #include <SDL_image.h>
+#include <SDL_thread.h>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 
 enum { MOST_WORKERS = 4 };
@@ -28,7 +28,9 @@ static size_t first_unclaimed;
 static bool queue_stopping;
 static std::mutex queue_lock;
 static std::condition_variable picture_decoded;
-static std::vector<std::thread> queue_workers;
+// SDL's own threads: SDL keeps per-thread state (its error text) that only
+// the threads it makes give back when they end.
+static std::vector<SDL_Thread *> queue_workers;
 
 const char *picture_not_a_file(const char *path)
 {
@@ -69,14 +71,14 @@ static void decode_claimed(std::unique_lock<std::mutex> &hold, QueuedPicture &pi
     picture_decoded.notify_all();
 }
 
-static void queue_worker(void)
+static int queue_worker(void *)
 {
     std::unique_lock<std::mutex> hold(queue_lock);
     for (;;) {
         while (first_unclaimed < queue.size() && queue[first_unclaimed].claimed)
             first_unclaimed++;
         if (queue_stopping || first_unclaimed == queue.size())
-            return;
+            return 0;
         QueuedPicture &picture = queue[first_unclaimed];
         picture.claimed = true;
         decode_claimed(hold, picture);
@@ -94,11 +96,10 @@ void picture_queue_start(const std::vector<std::string> &paths, int workers)
     for (const std::string &path : paths)
         queue.push_back(QueuedPicture{path, nullptr, "", false, false, false});
     for (int i = 0; i < workers; i++) {
-        try {
-            queue_workers.emplace_back(queue_worker);
-        } catch (const std::system_error &) {
+        SDL_Thread *worker = SDL_CreateThread(queue_worker, nullptr);
+        if (!worker)
             break;  // the takes decode what the workers there are leave
-        }
+        queue_workers.push_back(worker);
     }
 }
 
@@ -128,8 +129,8 @@ void picture_queue_stop(void)
         std::lock_guard<std::mutex> hold(queue_lock);
         queue_stopping = true;
     }
-    for (std::thread &worker : queue_workers)
-        worker.join();
+    for (SDL_Thread *worker : queue_workers)
+        SDL_WaitThread(worker, nullptr);
     queue_workers.clear();
     for (QueuedPicture &picture : queue)
         if (picture.decoded && !picture.taken && picture.surface)
