@@ -88,6 +88,12 @@ static int queue_worker(void *)
 void picture_queue_start(const std::vector<std::string> &paths, int workers)
 {
     picture_queue_stop();
+    // SDL works out the CPU's features the first time anything needs them
+    // (a new surface does), in place and without a lock; a thread that read
+    // them half done while a worker was at it left the audio device with
+    // no sample converter ("No conversion from source format to float
+    // available"). Worked out here, before any worker.
+    SDL_HasSSE2();
     // The image loader fills its table of libpng entry points on the first
     // PNG it meets, without a lock. Filled here, before any worker: each
     // load after that finds it done, and only stores the same init flags
