@@ -311,3 +311,26 @@ TEST(PictureQueue, EachTakeGetsItsOwnDecodeWithAnyNumberOfWorkers)
             SDL_FreeSurface(s);
     }
 }
+
+// The sound device opens while workers decode, and SDL's lazily worked-out
+// state must be whole by then. One start-up in ten once failed here; many
+// start-ups, each in a process of its own, catch it.
+TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
+{
+    const int STARTS = 30;
+    int failed = 0;
+    for (int i = 0; i < STARTS; i++) {
+        int status = test_in_child<int>(
+            [] {
+                if (chdir(test_data_dir().c_str()) != 0)
+                    return -1;
+                int s = demo_startup();
+                if (s == 0)
+                    demo_shutdown();
+                return s;
+            },
+            -1);
+        failed += status != 0;
+    }
+    EXPECT_EQ(failed, 0) << "of " << STARTS << " start-ups";
+}
