@@ -59,6 +59,15 @@ make_png "$odd/GFX/ruohis.png" 1000:3 pal8 testsrc2
 make_png "$odd/GFX/dron.png" 640:400 gray16be testsrc2
 
 # Every picture a single pixel (the font too: no marker row to scan).
+# Pictures that do not load: the catalogue's first and last among them.
+broken="$(linked_data broken)"
+rm -f "$broken"/GFX/{kei0,ruo4,parafont}.png
+mkdir "$broken/GFX/kei0.png"
+: >"$broken/GFX/ruo4.png"
+mkfifo "$broken/GFX/parafont.png"
+broken_report="Error!\n3 picture files could not be loaded:\n  GFX/kei0.png: a directory, not a picture file\n"
+broken_report+="  GFX/ruo4.png: Unsupported image format\n  GFX/parafont.png: a named pipe, not a picture file\n"
+
 tiny="$work/tiny"
 mkdir -p "$tiny/GFX"
 ln -s "$data/kivurel.mp3" "$tiny/kivurel.mp3"
@@ -124,6 +133,7 @@ run_demo cut-music "$cut" 7 "\nSTREAM ENDED!!\n" 0
 run_demo random-music "$noise" 4 "" 0
 run_demo no-music "$nomusic" 4 "Error!\nFile Not Found\n" 1
 run_demo odd-pictures "$odd" 4 "" 0
+run_demo broken-pictures "$broken" 4 "$broken_report" 1
 
 echo "== $runs sanitized runs, $frames timeline frames, $failures with findings"
 [ "$failures" -eq 0 ]

@@ -1,8 +1,9 @@
 #!/bin/bash
 # ThreadSanitizer over the places where the demo's thread meets the sound
-# layer's (audio callback, stream decoder, end notice, level meter): the
-# whole timeline on the virtual clock with the audio device running, and
-# the demo itself in real time on a track that ends after a second. Any
+# layer's (audio callback, stream decoder, end notice, level meter) and the
+# picture decoding workers: the whole timeline on the virtual clock with the
+# audio device running, the demo itself in real time on a track that ends
+# after a second, and two start-ups that fail while pictures are decoding. Any
 # report fails the check. Builds its own directory next to the main build.
 set -euo pipefail
 
@@ -48,5 +49,34 @@ else
   echo "ok   demo on a one-second track: the end noticed once, status 0"
 fi
 
-echo "== thread sanitizer: 2 runs, $failures with findings"
+# Start-ups that fail while the pictures are being decoded on worker
+# threads: pictures that do not load (the catalogue's first and last among
+# them), and no music, where the workers are stopped before any is taken.
+failed_startup() {
+  local name="$1" dir="$2" expected="$3" status=0
+  (cd "$dir" && exec timeout 120 "$build/kivurel") >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  if [ "$status" -ne 1 ] || grep -q "ThreadSanitizer" "$work/$name.err" ||
+     [ "$(cat "$work/$name.out"; echo x)" != "$(printf "$expected"; echo x)" ]; then
+    failures=$((failures + 1))
+    echo "FAIL $name (status $status):"
+    cat "$work/$name.out" "$work/$name.err"
+  else
+    echo "ok   $name: reported, status 1"
+  fi
+}
+broken="$work/broken"
+mkdir -p "$broken/GFX"
+ln -s "$data/kivurel.mp3" "$broken/kivurel.mp3"
+for f in "$data"/GFX/*.png; do ln -s "$f" "$broken/GFX/"; done
+rm -f "$broken"/GFX/{kei0,ruo4,parafont}.png
+mkdir "$broken/GFX/kei0.png"
+: >"$broken/GFX/ruo4.png"
+mkfifo "$broken/GFX/parafont.png"
+failed_startup broken-pictures "$broken" "Error!\n3 picture files could not be loaded:\n  GFX/kei0.png: a directory, not a picture file\n  GFX/ruo4.png: Unsupported image format\n  GFX/parafont.png: a named pipe, not a picture file\n"
+nomusic="$work/nomusic"
+mkdir -p "$nomusic"
+ln -s "$data/GFX" "$nomusic/GFX"
+failed_startup no-music "$nomusic" "Error!\nFile Not Found\n"
+
+echo "== thread sanitizer: 4 runs, $failures with findings"
 [ "$failures" -eq 0 ]

@@ -2,6 +2,8 @@
 // size, a pixel format that fits its colour key and no alpha channel; the
 // fonts are laid out where their loaders look; the generator is
 // deterministic.
+#include "driver/asset_catalogue.h"
+#include "driver/assets.h"
 #include "scenes/scroller.h"
 #include "test_support.h"
 #include "text/grid_font.h"
@@ -19,42 +21,61 @@ namespace {
 struct Expected {
     std::string name;
     int w, h;
-    int key;  // -1: opaque
+    int key;  // NO_KEY: opaque
     int inside_x, inside_y;  // a pixel that must show (keyed pictures)
-    bool fully_shown = false;  // keyed, but drawn without any transparent pixel
+    bool fully_shown;  // keyed, but drawn without any transparent pixel
 };
 
+// Where each keyed picture's subject shows for sure.
+struct Subject {
+    PictureKind kind;
+    int x, y;
+};
+const Subject SUBJECTS[] = {
+    {PICTURE_GRID_FONT, 16 + 4, 4},  // ink of "A"
+    {PICTURE_PORTRAIT, 237, 160},
+    {PICTURE_TITLE_CARD, 320, 200},
+    {PICTURE_BAR_HORIZONTAL, 320, 60},
+    {PICTURE_BAR_VERTICAL, 60, 200},
+    {PICTURE_TUNNEL, 320, 200},
+    {PICTURE_DUCK, 150, 170},
+    {PICTURE_SQUIRREL, 180, 180},
+    {PICTURE_GRASS_SPRITE, 121, 399},
+};
+
+// Every picture file from the catalogue but the label font (tested below),
+// each once.
 std::vector<Expected> catalogue(void)
 {
-    std::vector<Expected> list = {
-        {"64font.png", 512, 32, 0, 16 + 4, 4},      // ink of "A"
-        {"god.png", 640, 400, -1, 0, 0},
-        {"ein.png", 640, 400, -1, 0, 0},
-        {"dron.png", 475, 400, 128, 237, 160},
-        {"tavi.png", 475, 400, 0, 237, 160},
-        {"lumbo.png", 475, 400, 0, 237, 160},
-        {"kelmot.png", 475, 400, 0, 237, 160},
-        {"rustav.png", 475, 400, 129, 237, 160},
-        {"intro.png", 640, 400, 0, 320, 200},
-        {"logo.png", 640, 128, -1, 0, 0},
-        {"logo2.png", 640, 240, -1, 0, 0},
-        {"palkki1.png", 640, 120, 0, 320, 60},
-        {"palkki2.png", 120, 400, 0, 60, 200},
-        {"pwnz.png", 640, 400, -1, 0, 0},
-        {"tun1.png", 640, 400, 0, 320, 200, true},
-        {"tun2.png", 640, 400, 0, 320, 200, true},
-        {"ankkuli.png", 300, 250, 0, 150, 170},
-        {"orava.png", 300, 250, 0, 180, 180},
-        {"ruohis.png", 243, 400, 133, 121, 399},
-        {"credit.png", 640, 1000, 0, -1, -1},
-    };
-    const char *stems[] = {"kei", "moi", "ruo"};
-    const int counts[] = {53, 53, 13};
-    for (int s = 0; s < 3; s++)
-        for (int i = 0; i < counts[s]; i++)
-            list.push_back({stems[s] + std::to_string(i) + ".png", 640, 400, -1, 0, 0});
+    std::vector<Expected> list;
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        if (row.kind == PICTURE_WORK_CANVAS || row.kind == PICTURE_LABEL_FONT)
+            continue;
+        int x = -1, y = -1;
+        for (const Subject &subject : SUBJECTS)
+            if (subject.kind == row.kind)
+                x = subject.x, y = subject.y;
+        for (int frame = 0; frame < row.count; frame++) {
+            char name[64];
+            catalogue_file_name(row, frame, name, sizeof name);
+            list.push_back({name, row.w, row.h, row.key, x, y, row.kind == PICTURE_TUNNEL});
+        }
+    }
     return list;
 }
+
+// The file that fills `handle`: "ruohis.png".
+std::string file_of(SDL_Surface **handle)
+{
+    int frame = 0;
+    const CatalogueRow *row = catalogue_row_of(handle, &frame);
+    char name[64];
+    catalogue_file_name(*row, frame, name, sizeof name);
+    return name;
+}
+
+std::string label_font_file(void) { return catalogue_row_of_kind(PICTURE_LABEL_FONT)->name; }
 
 std::string gfx(const std::string &name) { return test_data_dir() + "/GFX/" + name; }
 
@@ -100,14 +121,14 @@ TEST(Pictures, EveryCatalogueFileLoadsWithItsSizeAndAFittingFormat)
         EXPECT_EQ(s->format->Amask, 0u) << "an alpha channel would make SDL blend by it";
         long keyed = 0;
         size_t distinct = 0;
-        census(s, e.key < 0 ? 0 : uint32_t(e.key), &keyed, &distinct);
+        census(s, e.key == NO_KEY ? 0 : uint32_t(e.key), &keyed, &distinct);
         EXPECT_GE(distinct, 8u) << "a picture, not a flat fill";
         if (e.key > 0) {
             EXPECT_EQ(s->format->BitsPerPixel, 8) << "a key above 0 is a palette index";
         }
         if (e.fully_shown) {
             EXPECT_EQ(keyed, 0) << "no pixel may fall through the key";
-        } else if (e.key >= 0) {
+        } else if (e.key != NO_KEY) {
             EXPECT_GT(keyed, 0) << "the key marks the transparent area";
             EXPECT_LT(keyed, long(s->w) * s->h) << "something must show";
             EXPECT_EQ(test_pixel(s, 0, 0), uint32_t(e.key)) << "the top-left corner is background";
@@ -125,7 +146,7 @@ TEST(Pictures, EveryCatalogueFileLoadsWithItsSizeAndAFittingFormat)
 
 TEST(Pictures, WaveBackdropIsTrueColourForTheWorkCanvases)
 {
-    SDL_Surface *s = load("god.png");
+    SDL_Surface *s = load(file_of(&wave_backdrop));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->format->BitsPerPixel, 24);
     SDL_FreeSurface(s);
@@ -135,7 +156,7 @@ TEST(Pictures, WaveBackdropIsTrueColourForTheWorkCanvases)
 // blade pixel would turn into a hole there.
 TEST(Pictures, GrassTuftShowsNoBlackThroughItsKey)
 {
-    SDL_Surface *s = load("ruohis.png");
+    SDL_Surface *s = load(file_of(&grass_sprite));
     ASSERT_NE(s, nullptr);
     long shown = 0, black = 0;
     for (int y = 0; y < s->h; y++)
@@ -155,8 +176,8 @@ TEST(Pictures, GrassTuftShowsNoBlackThroughItsKey)
 
 TEST(Pictures, WaveFramesDrawOnBlackInsideTheWindowCut)
 {
-    for (int i = 0; i < 53; i++) {
-        SDL_Surface *s = load("kei" + std::to_string(i) + ".png");
+    for (int i = 0; i < WAVE_FRAME_COUNT; i++) {
+        SDL_Surface *s = load(file_of(&wave_frames[i]));
         ASSERT_NE(s, nullptr);
         int black = 0, lit = 0;
         for (int y = 115; y < 285; y += 2)
@@ -179,7 +200,7 @@ TEST(Pictures, WaveFramesDrawOnBlackInsideTheWindowCut)
 
 TEST(Pictures, GridFontHasInkInEveryCellTheTextsUseAndNoneInTheSpace)
 {
-    SDL_Surface *sheet = load("64font.png");
+    SDL_Surface *sheet = load(file_of(&grid_font_image));
     ASSERT_NE(sheet, nullptr);
     std::string used = "GORVEX SUXXX";
     for (int k = 0; k < SCROLL_LINE_COUNT; k++)
@@ -205,7 +226,7 @@ TEST(Pictures, GridFontHasInkInEveryCellTheTextsUseAndNoneInTheSpace)
 
 TEST(Pictures, LabelFontHasOneGlyphPerPrintableCodeAndFitsTheBar)
 {
-    MarkerFont *font = font_load(gfx("parafont.png").c_str());
+    MarkerFont *font = font_load(gfx(label_font_file()).c_str());
     ASSERT_NE(font, nullptr);
     for (int code = 33; code <= 126; code++)
         EXPECT_GT(font->glyphs[code].w, 2) << "code " << code;
@@ -229,7 +250,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
     std::string generator = std::string(here) + "/pictures/kivurel_pictures";
     free(here);
     std::string dir = test_temp_dir("pictures_again");
-    const std::vector<std::string> names = {"64font.png", "parafont.png", "ruohis.png", "kei7.png", "god.png"};
+    const std::vector<std::string> names = {file_of(&grid_font_image), label_font_file(), file_of(&grass_sprite),
+                                            file_of(&wave_frames[7]), file_of(&wave_backdrop)};
     std::string list;
     for (const std::string &n : names)
         list += (list.empty() ? "" : ",") + n;

@@ -1,12 +1,26 @@
 // The real demo binary, headless: every way start-up can fail, and the
 // signals that end a run through the normal shutdown.
+#include "driver/asset_catalogue.h"
+#include "driver/assets.h"
+#include "driver/demo.h"
+#include "driver/picture_queue.h"
+#include "scenes/starfield.h"
 #include "test_support.h"
+#include "text/marker_font.h"
 
+#include <SDL_image.h>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 static RunResult run_demo(const std::string &dir, std::vector<std::string> env = {},
                           int signal_number = 0, const RunCondition &signal_when = nullptr)
@@ -68,4 +82,255 @@ TEST(Startup, SignalsEndTheDemoThroughTheNormalShutdown)
         EXPECT_EQ(r.status, 0) << "signal " << sig << "\n" << r.err;
         EXPECT_EQ(r.out, "") << "signal " << sig;
     }
+}
+
+struct LoadReport {
+    bool loaded;
+    int surfaces;         // catalogue surfaces checked
+    int mismatches;
+    char first[160];      // the first mismatch, described
+    bool canvases_blank;  // both work canvases, every pixel 0
+    int canvas_alpha;     // the wave canvas's surface alpha
+    bool font_current;
+};
+
+static void mismatch(LoadReport *r, const char *file, const char *what)
+{
+    if (r->mismatches++ == 0)
+        snprintf(r->first, sizeof r->first, "%s: %s", file, what);
+}
+
+static bool blank(SDL_Surface *s)
+{
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++)
+            if (test_pixel(s, x, y) != 0)
+                return false;
+    return true;
+}
+
+// What loading needs: the build's data as working directory, and a screen.
+static bool open_video_in_data_dir(void)
+{
+    return chdir(test_data_dir().c_str()) == 0 && SDL_Init(SDL_INIT_VIDEO) == 0 &&
+           (screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_SWSURFACE)) != nullptr;
+}
+
+// Start-up's loading alone, over the build's data, checked row by row
+// against the catalogue: each handle filled, with the row's size and key.
+static LoadReport load_and_check(void)
+{
+    LoadReport r{};
+    if (!open_video_in_data_dir())
+        return r;
+    r.loaded = load_assets();
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        for (int frame = 0; row.handle && frame < row.count; frame++) {
+            char file[64];
+            catalogue_file_name(row, frame, file, sizeof file);
+            SDL_Surface *s = row.handle[frame];
+            r.surfaces++;
+            if (!s) {
+                mismatch(&r, file, "no surface");
+                continue;
+            }
+            if (s->w != row.w || s->h != row.h)
+                mismatch(&r, file, "size");
+            if (((s->flags & SDL_SRCCOLORKEY) != 0) != (row.key != NO_KEY))
+                mismatch(&r, file, "keyed or not");
+            else if (row.key != NO_KEY && s->format->colorkey != (Uint32)row.key)
+                mismatch(&r, file, "key value");
+        }
+    }
+    r.canvases_blank = blank(stamp_canvas) && blank(wave_canvas);
+    r.canvas_alpha = (wave_canvas->flags & SDL_SRCALPHA) ? wave_canvas->format->alpha : -1;
+    r.font_current = label_font && font_get_current() == label_font;
+    SDL_Quit();
+    return r;
+}
+
+TEST(Startup, EveryCatalogueRowFillsItsHandleWithItsSizeAndKey)
+{
+    LoadReport failed{};
+    LoadReport r = test_in_child<LoadReport>(load_and_check, failed);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.surfaces, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
+    EXPECT_EQ(r.mismatches, 0) << r.first;
+    EXPECT_TRUE(r.canvases_blank);
+    EXPECT_EQ(r.canvas_alpha, 99);
+    EXPECT_TRUE(r.font_current);
+}
+
+// Broken pictures, the catalogue's first and last among them, each named
+// once in catalogue order with the loader's own reason, whether the files
+// are decoded on every core or on one.
+TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
+{
+    std::vector<std::string> paths = asset_file_paths();
+    ASSERT_EQ(paths.front(), "GFX/kei0.png");
+    ASSERT_EQ(paths.back(), "GFX/parafont.png");
+    const struct {
+        const char *path;
+        const char *make;  // run in the working directory, the link removed first
+    } broken[] = {
+        {"GFX/parafont.png", "head -c 999 '%DATA%/GFX/parafont.png' > GFX/parafont.png"},
+        {"GFX/ein.png", "mkfifo GFX/ein.png"},
+        {"GFX/god.png", "head -c 100 '%DATA%/GFX/god.png' > GFX/god.png"},
+        {"GFX/ruo4.png", ": > GFX/ruo4.png"},
+        {"GFX/kei0.png", "head -c 2000 '%DATA%/GFX/kei0.png' > GFX/kei0.png"},
+        {"GFX/credit.png", "mkdir GFX/credit.png"},
+    };
+    std::string dir = test_linked_data("broken");
+    for (const auto &b : broken) {
+        std::string make = b.make;
+        for (size_t at; (at = make.find("%DATA%")) != std::string::npos;)
+            make.replace(at, 6, test_data_dir());
+        ASSERT_EQ(system(("cd '" + dir + "' && rm " + b.path + " && " + make).c_str()), 0) << make;
+    }
+    // What this process's own loader says of each, in catalogue order.
+    std::string expected = "Error!\n" + std::to_string(std::size(broken)) + " picture files could not be loaded:\n";
+    std::set<std::string> named;
+    for (const std::string &path : paths) {
+        bool is_broken = std::any_of(std::begin(broken), std::end(broken), [&](const auto &b) { return path == b.path; });
+        if (!is_broken || !named.insert(path).second)
+            continue;
+        std::string full = dir + "/" + path;
+        const char *reason = picture_not_a_file(full.c_str());
+        SDL_Surface *image = reason ? nullptr : IMG_Load(full.c_str());
+        ASSERT_EQ(image, nullptr) << path;
+        expected += "  " + path + ": " + (reason ? reason : IMG_GetError()) + "\n";
+    }
+    for (std::vector<std::string> cores : {std::vector<std::string>{}, std::vector<std::string>{"/usr/bin/taskset", "-c", "0"}}) {
+        std::vector<std::string> argv = cores;
+        argv.push_back(test_binary());
+        RunResult r = test_run(argv, dir, {}, 60.0);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, expected) << (cores.empty() ? "every core" : "one core");
+    }
+    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+TEST(Startup, OneCoreStillStartsAndPlays)
+{
+    RunResult r = test_run({"/usr/bin/taskset", "-c", "0", test_binary()}, test_data_dir(), {}, 60.0, SIGTERM, 4.0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// Every rand() of this test program passes through here on its way to the
+// C library's: the program's own definition is the one its code links to.
+struct RandWatch {
+    bool on;
+    int calls;
+    int off_main_thread;
+    int out_of_place;  // not after the last finale frame and before the first grass frame
+};
+static RandWatch rand_watch;
+static pthread_t rand_main_thread;
+
+extern "C" int rand(void) noexcept
+{
+    static int (*library_rand)(void) = (int (*)(void))dlsym(RTLD_NEXT, "rand");
+    if (rand_watch.on) {
+        rand_watch.calls++;
+        rand_watch.off_main_thread += !pthread_equal(pthread_self(), rand_main_thread);
+        rand_watch.out_of_place += !finale_frames[FINALE_FRAME_COUNT - 1] || grass_frames[0];
+    }
+    return library_rand();
+}
+
+struct SeedingReport {
+    bool loaded;
+    RandWatch watch;
+    bool stars_as_first_draws;  // the generator's default sequence, star by star
+};
+
+static SeedingReport load_watching_rand(void)
+{
+    SeedingReport r{};
+    if (!open_video_in_data_dir())
+        return r;
+    srand(1);  // the sequence of a generator never seeded
+    rand_main_thread = pthread_self();
+    rand_watch.on = true;
+    r.loaded = load_assets();
+    rand_watch.on = false;
+    r.watch = rand_watch;
+    srand(1);
+    r.stars_as_first_draws = true;
+    for (int k = 0; k < STAR_COUNT; k++) {
+        Star expected;
+        reset_star(&expected, k + 1);
+        r.stars_as_first_draws &= memcmp(&expected, &stars[k], sizeof expected) == 0;
+    }
+    SDL_Quit();
+    return r;
+}
+
+TEST(Startup, StarSeedingDrawsOnTheMainThreadBetweenTheFinaleAndGrassFrames)
+{
+    SeedingReport failed{};
+    SeedingReport r = test_in_child<SeedingReport>(load_watching_rand, failed);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.watch.calls, 2 * STAR_COUNT);
+    EXPECT_EQ(r.watch.off_main_thread, 0);
+    EXPECT_EQ(r.watch.out_of_place, 0);
+    EXPECT_TRUE(r.stars_as_first_draws);
+}
+
+// The queue on its own: each take gets its own decode of its file, in any
+// order of taking, with any number of workers (none: the takes decode).
+TEST(PictureQueue, EachTakeGetsItsOwnDecodeWithAnyNumberOfWorkers)
+{
+    std::string gfx = test_data_dir() + "/GFX/";
+    std::string missing = gfx + "no-such-picture.png";
+    std::vector<std::string> paths = {gfx + "god.png", gfx + "tun1.png", gfx + "god.png", missing, gfx + "kei7.png"};
+    for (int workers : {0, 1, 3}) {
+        SCOPED_TRACE(workers);
+        picture_queue_start(paths, workers);
+        std::string reason;
+        SDL_Surface *tunnel = picture_queue_take(paths[1].c_str(), &reason);
+        SDL_Surface *first = picture_queue_take(paths[0].c_str(), &reason);
+        SDL_Surface *second = picture_queue_take(paths[0].c_str(), &reason);
+        SDL_Surface *none = picture_queue_take(missing.c_str(), &reason);
+        EXPECT_EQ(reason, "Couldn't open " + missing);
+        SDL_Surface *unqueued = picture_queue_take((gfx + "orava.png").c_str(), &reason);
+        picture_queue_stop();  // kei7.png was never taken: freed here
+        ASSERT_TRUE(tunnel && first && second && unqueued);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first->w, 640);
+        EXPECT_EQ(first->format->BitsPerPixel, second->format->BitsPerPixel);
+        EXPECT_EQ(memcmp(first->pixels, second->pixels, (size_t)first->pitch * first->h), 0);
+        EXPECT_EQ(tunnel->format->BitsPerPixel, 8);
+        EXPECT_EQ(unqueued->w, 300);
+        for (SDL_Surface *s : {tunnel, first, second, unqueued})
+            SDL_FreeSurface(s);
+    }
+}
+
+// The sound device opens while workers decode, and SDL's lazily worked-out
+// state must be whole by then. One start-up in ten once failed here; many
+// start-ups, each in a process of its own, catch it.
+TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
+{
+    const int STARTS = 30;
+    int failed = 0;
+    for (int i = 0; i < STARTS; i++) {
+        int status = test_in_child<int>(
+            [] {
+                if (chdir(test_data_dir().c_str()) != 0)
+                    return -1;
+                int s = demo_startup();
+                if (s == 0)
+                    demo_shutdown();
+                return s;
+            },
+            -1);
+        failed += status != 0;
+    }
+    EXPECT_EQ(failed, 0) << "of " << STARTS << " start-ups";
 }

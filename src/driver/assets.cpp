@@ -1,8 +1,10 @@
-// The asset catalogue: every picture loaded once, in a fixed order (the star
-// seeding draws from rand() between the sequence loads), before the first
-// frame. A picture that fails to load stops start-up with a report naming
+// Loading the asset catalogue: every picture loaded once, in the
+// catalogue's order (the star seeding draws from rand() between the
+// sequence loads), before the first frame. A picture that fails to load stops start-up with a report naming
 // every file that failed, so no scene ever draws from an empty handle.
 #include "driver/assets.h"
+#include "driver/asset_catalogue.h"
+#include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "text/marker_font.h"
 
@@ -32,68 +34,63 @@ static void note_failure(const std::string &path, const char *reason)
     failed_pictures.push_back(path + ": " + reason);
 }
 
-// Why `path` cannot hold a picture, or null. The image loader would call a
-// directory an unsupported format, and wait for ever on a named pipe that
-// nobody writes to.
-static const char *not_a_file(const char *path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return nullptr;
-    if (S_ISDIR(st.st_mode))
-        return "a directory, not a picture file";
-    if (S_ISFIFO(st.st_mode))
-        return "a named pipe, not a picture file";
-    return nullptr;
-}
-
 SDL_Surface *load_image(const char *catalogue_path)
 {
     char path[256];
     asset_path(catalogue_path, path, sizeof path);
-    if (const char *reason = not_a_file(path)) {
-        note_failure(path, reason);
-        return nullptr;
-    }
-    SDL_Surface *image = IMG_Load(path);
+    std::string reason;
+    SDL_Surface *image = picture_queue_take(path, &reason);
     if (!image)
-        note_failure(path, IMG_GetError());
+        note_failure(path, reason.c_str());
     return image;
 }
 
-void load_frame_sequence(const char *stem, int count, SDL_Surface **frames)
+// "GFX\kei7.png": the path of a row's frame as the catalogue writes it.
+static void catalogue_path(const CatalogueRow &row, int frame, char *out, int out_size)
 {
-    for (int i = 0; i < count; i++) {
-        char name[64];
-        snprintf(name, sizeof name, "GFX\\%s%d.png", stem, i);
-        frames[i] = load_image(name);
+    char name[64];
+    catalogue_file_name(row, frame, name, sizeof name);
+    snprintf(out, (size_t)out_size, "%s\\%s", PICTURE_DIR, name);
+}
+
+// A single picture, or a sequence's frames in rising index order.
+static void load_row(const CatalogueRow &row)
+{
+    for (int i = 0; i < row.count; i++) {
+        char path[80];
+        catalogue_path(row, i, path, sizeof path);
+        row.handle[i] = load_image(path);
     }
 }
 
-static void load_single_images(void)
+static bool decoding;  // the catalogue's files are being decoded ahead
+
+std::vector<std::string> asset_file_paths(void)
 {
-    grid_font_image = load_image("GFX\\64font.png");
-    wave_backdrop = load_image("GFX\\god.png");
-    stamp_canvas = load_image("GFX\\god.png");
-    starfield_backdrop = load_image("GFX\\ein.png");
-    credit_portraits[1] = load_image("GFX\\tavi.png");
-    credit_portraits[0] = load_image("GFX\\dron.png");
-    credit_portraits[3] = load_image("GFX\\kelmot.png");
-    credit_portraits[4] = load_image("GFX\\rustav.png");
-    credit_portraits[2] = load_image("GFX\\lumbo.png");
-    title_picture = load_image("GFX\\intro.png");
-    scroller_logo = load_image("GFX\\logo.png");
-    opening_logo = load_image("GFX\\logo2.png");
-    bar_horizontal = load_image("GFX\\palkki1.png");
-    bar_vertical = load_image("GFX\\palkki2.png");
-    fade_picture = load_image("GFX\\pwnz.png");
-    tunnel_frame_a = load_image("GFX\\tun1.png");
-    tunnel_frame_b = load_image("GFX\\tun2.png");
-    duck_mascot = load_image("GFX\\ankkuli.png");
-    squirrel_mascot = load_image("GFX\\orava.png");
-    grass_sprite = load_image("GFX\\ruohis.png");
-    credits_roll = load_image("GFX\\credit.png");
-    wave_canvas = load_image("GFX\\god.png");
+    std::vector<std::string> paths;
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        for (int frame = 0; frame < row.count; frame++) {
+            char name[80], path[80];
+            catalogue_path(row, frame, name, sizeof name);
+            asset_path(name, path, sizeof path);
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+void assets_start_decoding(void)
+{
+    picture_queue_start(asset_file_paths(), picture_queue_workers_wanted());
+    decoding = true;
+}
+
+void assets_stop_decoding(void)
+{
+    if (decoding)
+        picture_queue_stop();
+    decoding = false;
 }
 
 static void clear_canvas(SDL_Surface *canvas)
@@ -102,43 +99,35 @@ static void clear_canvas(SDL_Surface *canvas)
         SDL_FillRect(canvas, nullptr, 0);
 }
 
-static void set_key(SDL_Surface *surface, Uint32 key)
-{
-    if (surface)
-        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, key);
-}
+// Keys are set in this order, not the load order. The grid font's key is
+// set last of all, after the label font.
+static SDL_Surface **const KEYED_IN_ORDER[] = {
+    &wave_canvas, &stamp_canvas, &credits_roll, &grass_sprite, &title_picture, &bar_horizontal,
+    &bar_vertical, &tunnel_frame_a, &tunnel_frame_b, &duck_mascot, &squirrel_mascot,
+    &credit_portraits[1], &credit_portraits[2], &credit_portraits[3], &credit_portraits[0], &credit_portraits[4],
+};
 
-static void set_colour_keys(void)
+static void set_catalogue_key(SDL_Surface **handle)
 {
-    set_key(wave_canvas, 0);
-    set_key(stamp_canvas, 0);
-    set_key(credits_roll, 0);
-    set_key(grass_sprite, 133);
-    set_key(title_picture, 0);
-    set_key(bar_horizontal, 0);
-    set_key(bar_vertical, 0);
-    set_key(tunnel_frame_a, 0);
-    set_key(tunnel_frame_b, 0);
-    set_key(duck_mascot, 0);
-    set_key(squirrel_mascot, 0);
-    set_key(credit_portraits[1], 0);
-    set_key(credit_portraits[2], 0);
-    set_key(credit_portraits[3], 0);
-    set_key(credit_portraits[0], 128);
-    set_key(credit_portraits[4], 129);
+    int frame = 0;
+    const CatalogueRow *row = catalogue_row_of(handle, &frame);
+    if (*handle && row->key != NO_KEY)
+        SDL_SetColorKey(*handle, SDL_SRCCOLORKEY, (Uint32)row->key);
 }
 
 static void load_label_font(void)
 {
-    char path[64];
-    asset_path("GFX\\parafont.png", path, sizeof path);
-    if (const char *reason = not_a_file(path)) {
-        note_failure(path, reason);
+    char catalogue_name[80];
+    catalogue_path(*catalogue_row_of_kind(PICTURE_LABEL_FONT), 0, catalogue_name, sizeof catalogue_name);
+    SDL_Surface *image = load_image(catalogue_name);
+    if (!image)
         return;
-    }
-    label_font = font_load(path);
+    label_font = font_from_surface(image);
     if (!label_font) {
+        char path[80];
+        asset_path(catalogue_name, path, sizeof path);
         note_failure(path, IMG_GetError());
+        SDL_FreeSurface(image);
         return;
     }
     font_set_current(label_font);
@@ -166,20 +155,26 @@ static void report_failures(void)
 bool load_assets(void)
 {
     failed_pictures.clear();
+    if (!decoding)
+        assets_start_decoding();
     light_sprite = create_light_sprite(15);
-    load_frame_sequence("kei", WAVE_FRAME_COUNT, wave_frames);
-    load_frame_sequence("moi", FINALE_FRAME_COUNT, finale_frames);
-    for (int k = 0; k < STAR_COUNT; k++)
-        reset_star(&stars[k], k + 1);
-    load_frame_sequence("ruo", GRASS_FRAME_COUNT, grass_frames);
-    load_single_images();
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        if (row.handle == grass_frames)  // the star field's first draws from rand()
+            for (int k = 0; k < STAR_COUNT; k++)
+                reset_star(&stars[k], k + 1);
+        if (row.handle)  // the label font comes after the keys
+            load_row(row);
+    }
     clear_canvas(wave_canvas);
     clear_canvas(stamp_canvas);
-    set_colour_keys();
+    for (SDL_Surface **handle : KEYED_IN_ORDER)
+        set_catalogue_key(handle);
     if (wave_canvas)
         SDL_SetAlpha(wave_canvas, SDL_SRCALPHA | SDL_RLEACCEL, 99);
     load_label_font();
-    set_key(grid_font_image, 0);
+    set_catalogue_key(&grid_font_image);
+    assets_stop_decoding();
     if (failed_pictures.empty())
         return true;
     report_failures();

@@ -37,16 +37,21 @@ int demo_startup(void)
         return 1;
     }
     register_sdl_quit();
+    assets_start_decoding();
     screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_HWSURFACE | SDL_FULLSCREEN);
     SDL_WM_SetCaption(WINDOW_CAPTION, "");
     if (!screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
+        assets_stop_decoding();
         return 1;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    if (!init_sound())
+    if (!init_sound()) {
+        assets_stop_decoding();
         return 1;
+    }
     if (!load_music()) {
+        assets_stop_decoding();
         printf("Error!\n");
         printf("File Not Found\n");
         FSOUND_Close();

@@ -9,6 +9,7 @@
 #include "scenes/starfield.h"
 #include "sound/sound_offline.h"
 
+#include <SDL_image.h>
 #include <cmath>
 #include <cstdint>
 #include <sys/resource.h>
@@ -30,6 +31,31 @@ int bench_child_startup(const char *result_path)
     bench_result_write(result, result_path);
     demo_shutdown();
     return 0;
+}
+
+// The floor of decoding on one core: every load of the catalogue, one
+// after another on this thread, as start-up did before it decoded ahead.
+int bench_child_decode(const char *result_path)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 1;
+    IMG_Init(IMG_INIT_PNG);
+    std::vector<std::string> paths = asset_file_paths();
+    std::vector<SDL_Surface *> pictures;
+    double begin = bench_wall_us(), begin_cpu = bench_thread_us();
+    for (const std::string &path : paths)
+        pictures.push_back(IMG_Load(path.c_str()));
+    BenchResult result;
+    result["decode_us"] = bench_wall_us() - begin;
+    result["decode_cpu_us"] = bench_thread_us() - begin_cpu;
+    int failed = 0;
+    for (SDL_Surface *picture : pictures) {
+        failed += picture == nullptr;
+        SDL_FreeSurface(picture);
+    }
+    bench_result_write(result, result_path);
+    SDL_Quit();
+    return failed == 0 ? 0 : 1;
 }
 
 static void add_stats(BenchResult *result, const std::string &name, std::vector<double> *times)

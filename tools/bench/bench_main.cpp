@@ -10,16 +10,19 @@
 #include <unistd.h>
 
 static const char *USAGE =
-    "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--data DIR]\n"
-    "Measures start-up, the frame time of every scene against a bare clear-and-flip\n"
-    "frame, the software gamma, the sound layer's CPU share and the capture speed.\n"
+    "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--startup-only] [--data DIR]\n"
+    "Measures start-up (against decoding every picture on one core), the frame time\n"
+    "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
+    "sound layer's CPU share and the capture speed.\n"
     "Each measurement runs N times (default 3) in fresh processes; the table shows\n"
     "medians. Frame times are CPU time of the drawing thread. --capture-seconds 0\n"
-    "skips the capture (default: 20 seconds of timeline at 1280x800).\n";
+    "skips the capture (default: 20 seconds of timeline at 1280x800).\n"
+    "--startup-only measures start-up and its floor and nothing else.\n";
 
 struct BenchOptions {
     int runs;
     double capture_seconds;
+    bool startup_only;
     std::string data_dir;
 };
 
@@ -36,19 +39,35 @@ static double worst_of(BenchRuns &runs, const std::string &name)
     return bench_quantile(&runs[name], 1.0);
 }
 
+static bool collect_run(const char *mode, const BenchOptions &options, int run, BenchRuns *runs)
+{
+    BenchResult result;
+    double started;
+    if (!bench_run_child(mode, options.data_dir, &result, &started))
+        return false;
+    if (result.count("first_flip_us"))
+        result["startup_us"] = result["first_flip_us"] - started;
+    for (const auto &entry : result)
+        (*runs)[entry.first].push_back(entry.second);
+    fprintf(stderr, "kivurel_bench: %s run %d of %d done\n", mode, run + 1, options.runs);
+    return true;
+}
+
 static bool collect(const char *mode, const BenchOptions &options, BenchRuns *runs)
 {
-    for (int run = 0; run < options.runs; run++) {
-        BenchResult result;
-        double started;
-        if (!bench_run_child(mode, options.data_dir, &result, &started))
+    for (int run = 0; run < options.runs; run++)
+        if (!collect_run(mode, options, run, runs))
             return false;
-        if (result.count("first_flip_us"))
-            result["startup_us"] = result["first_flip_us"] - started;
-        for (const auto &entry : result)
-            (*runs)[entry.first].push_back(entry.second);
-        fprintf(stderr, "kivurel_bench: %s run %d of %d done\n", mode, run + 1, options.runs);
-    }
+    return true;
+}
+
+// Start-up and its floor in turn, run after run, so that both see the
+// same machine.
+static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *decode)
+{
+    for (int run = 0; run < options.runs; run++)
+        if (!collect_run("startup", options, run, startup) || !collect_run("decode", options, run, decode))
+            return false;
     return true;
 }
 
@@ -57,12 +76,22 @@ static const char *verdict(bool met)
     return met ? "ok" : "MISSED";
 }
 
-static void print_startup(BenchRuns &runs)
+// Start-up against its floor: decoding every picture on one core, as
+// start-up did before it decoded on every core.
+static void print_startup(BenchRuns &runs, BenchRuns &decode)
 {
     double median = median_of(runs, "startup_us") / 1e6;
-    printf("Start-up, process start to first flip: %.3f s wall (worst %.3f s), %.3f s CPU   goal < 0.3 s: %s\n\n",
+    double floor = median_of(decode, "decode_us") / 1e6;
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("Start-up, process start to first flip: %.3f s wall (worst %.3f s), %.3f s CPU   goal < 0.3 s: %s\n",
            median, worst_of(runs, "startup_us") / 1e6, median_of(runs, "startup_cpu_us") / 1e6,
            verdict(median < 0.3));
+    printf("  decoding every picture on one core: %.3f s wall, %.3f s CPU; start-up is %.2f of it on %ld cores"
+           "   goal <= 0.6: %s\n",
+           floor, median_of(decode, "decode_cpu_us") / 1e6, median / floor, sysconf(_SC_NPROCESSORS_ONLN),
+           verdict(median <= 0.6 * floor));
+    printf("  load average %.2f %.2f %.2f\n\n", load[0], load[1], load[2]);
 }
 
 static void print_scenes(BenchRuns &runs)
@@ -135,6 +164,7 @@ static bool parse(int argc, char **argv, BenchOptions *options)
 {
     options->runs = 3;
     options->capture_seconds = 20.0;
+    options->startup_only = false;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
     for (int i = 1; i < argc; i++) {
         bool has_value = i + 1 < argc;
@@ -142,6 +172,8 @@ static bool parse(int argc, char **argv, BenchOptions *options)
             options->runs = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--capture-seconds") && has_value)
             options->capture_seconds = atof(argv[++i]);
+        else if (!strcmp(argv[i], "--startup-only"))
+            options->startup_only = true;
         else if (!strcmp(argv[i], "--data") && has_value)
             options->data_dir = argv[++i];
         else
@@ -154,6 +186,8 @@ static int run_child(const char *mode, const char *result_path)
 {
     if (!strcmp(mode, "startup"))
         return bench_child_startup(result_path);
+    if (!strcmp(mode, "decode"))
+        return bench_child_decode(result_path);
     if (!strcmp(mode, "frames"))
         return bench_child_frames(result_path);
     if (!strcmp(mode, "sound"))
@@ -181,9 +215,15 @@ int main(int argc, char **argv)
     }
     options.data_dir = data;
     free(data);
-    BenchRuns startup, frames, sound, capture;
-    if (!collect("startup", options, &startup) || !collect("frames", options, &frames) ||
-        !collect("sound", options, &sound))
+    BenchRuns startup, decode, frames, sound, capture;
+    if (!collect_startup(options, &startup, &decode))
+        return 1;
+    if (options.startup_only) {
+        printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
+        print_startup(startup, decode);
+        return 0;
+    }
+    if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
         return 1;
     for (int run = 0; options.capture_seconds > 0 && run < options.runs; run++) {
         BenchResult result;
@@ -194,7 +234,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "kivurel_bench: capture run %d of %d done\n", run + 1, options.runs);
     }
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-    print_startup(startup);
+    print_startup(startup, decode);
     print_scenes(frames);
     print_floors(frames);
     print_gamma(frames);

@@ -5,6 +5,7 @@
 #include "lettering.h"
 #include "pictures.h"
 #include "png_out.h"
+#include "driver/asset_catalogue.h"
 #include "driver/assets.h"
 #include "text/grid_font.h"
 #include "text/marker_font.h"
@@ -87,7 +88,7 @@ int contact_sheet_main(const char *gfx_dir, const char *out_path)
             continue;
         }
         int key = entries[i].key;
-        if (entries[i].kind == KIND_LABEL_FONT) {  // a marker font's key is its bottom-left pixel
+        if (entries[i].kind == PICTURE_LABEL_FONT) {  // a marker font's key is its bottom-left pixel
             SDL_LockSurface(s);
             key = int(raw_pixel(s, 0, s->h - 1));
             SDL_UnlockSurface(s);
@@ -118,11 +119,19 @@ int contact_sheet_main(const char *gfx_dir, const char *out_path)
 
 // --- mock scene frames --------------------------------------------------------
 
-static SDL_Surface *keyed(const char *dir, const char *name, int key)
+// The catalogue's file for `handle` (any frame of a sequence), keyed as the
+// demo keys it; `file` receives its name.
+static SDL_Surface *load_asset(const char *dir, SDL_Surface **handle, std::string *file = nullptr)
 {
+    int frame = 0;
+    const CatalogueRow *row = catalogue_row_of(handle, &frame);
+    char name[64];
+    catalogue_file_name(*row, frame, name, sizeof name);
+    if (file)
+        *file = name;
     SDL_Surface *s = load_picture(dir, name);
-    if (s && key >= 0)
-        SDL_SetColorKey(s, SDL_SRCCOLORKEY, uint32_t(key));
+    if (s && row->key != NO_KEY)
+        SDL_SetColorKey(s, SDL_SRCCOLORKEY, uint32_t(row->key));
     return s;
 }
 
@@ -157,18 +166,16 @@ static bool save_screen(SDL_Surface *screen, const char *dir, const char *name)
 
 static void mock_credits(SDL_Surface *screen, const char *dir, const char *out)
 {
-    static const char *const files[] = {"dron.png", "tavi.png", "lumbo.png", "kelmot.png", "rustav.png"};
-    static const int keys[] = {128, 0, 0, 0, 129};
     static const char *const labels[] = {"elite coding: dron", "3d-art rendering: tavi", "planning: lumbo",
                                          "composing & organizing: kelmot", "drawing: rustavin"};
-    SDL_Surface *bar_v = keyed(dir, "palkki2.png", 0), *bar_h = keyed(dir, "palkki1.png", 0);
-    std::string font_path = std::string(dir) + "/parafont.png";
+    SDL_Surface *bar_v = load_asset(dir, &bar_vertical), *bar_h = load_asset(dir, &bar_horizontal);
+    std::string font_path = std::string(dir) + "/" + catalogue_row_of_kind(PICTURE_LABEL_FONT)->name;
     MarkerFont *font = font_load(font_path.c_str());
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < CREDIT_COUNT; i++) {
         SDL_FillRect(screen, nullptr, 0);
         blit_at(bar_v, screen, 490, 0);
         blit_at(bar_h, screen, 10, -5);
-        SDL_Surface *portrait = keyed(dir, files[i], keys[i]);
+        SDL_Surface *portrait = load_asset(dir, &credit_portraits[i]);
         blit_at(portrait, screen, 0, i == 4 ? 30 : 50);
         if (font)
             font_printf(screen, font, 28, 8, labels[i]);
@@ -181,9 +188,9 @@ static void mock_credits(SDL_Surface *screen, const char *dir, const char *out)
 
 static void mock_tunnel(SDL_Surface *screen, const char *dir, const char *out)
 {
-    SDL_Surface *tunnels[2] = {keyed(dir, "tun1.png", 0), keyed(dir, "tun2.png", 0)};
-    SDL_Surface *mascots[2] = {keyed(dir, "ankkuli.png", 0), keyed(dir, "orava.png", 0)};
-    SDL_Surface *grass = keyed(dir, "ruohis.png", 133);
+    SDL_Surface *tunnels[2] = {load_asset(dir, &tunnel_frame_a), load_asset(dir, &tunnel_frame_b)};
+    SDL_Surface *mascots[2] = {load_asset(dir, &duck_mascot), load_asset(dir, &squirrel_mascot)};
+    SDL_Surface *grass = load_asset(dir, &grass_sprite);
     for (int i = 0; i < 2; i++) {
         SDL_FillRect(screen, nullptr, 0);
         blit_at(tunnels[i], screen, 0, 0);
@@ -201,9 +208,9 @@ static void mock_tunnel(SDL_Surface *screen, const char *dir, const char *out)
 
 static void mock_waves(SDL_Surface *screen, const char *dir, const char *out)
 {
-    SDL_Surface *backdrop = load_picture(dir, "god.png");
-    SDL_Surface *canvas = load_picture(dir, "god.png");
-    SDL_Surface *frame = load_picture(dir, "kei20.png");
+    SDL_Surface *backdrop = load_asset(dir, &wave_backdrop);
+    SDL_Surface *canvas = load_asset(dir, &wave_canvas);
+    SDL_Surface *frame = load_asset(dir, &wave_frames[20]);
     if (!backdrop || !canvas || !frame)
         return;
     SDL_FillRect(canvas, nullptr, 0);
@@ -221,8 +228,8 @@ static void mock_waves(SDL_Surface *screen, const char *dir, const char *out)
 
 static void mock_scroller(SDL_Surface *screen, const char *dir, const char *out)
 {
-    grid_font_image = keyed(dir, "64font.png", 0);
-    SDL_Surface *logo = load_picture(dir, "logo.png");
+    grid_font_image = load_asset(dir, &grid_font_image);
+    SDL_Surface *logo = load_asset(dir, &scroller_logo);
     SDL_FillRect(screen, nullptr, 0);
     draw_grid_text(-5, 131, "today i have been smoking a lot and i ha", screen);
     draw_grid_text(-5, 163, "y too. it's 0:53 on my windows98 clock(e", screen);
@@ -233,8 +240,8 @@ static void mock_scroller(SDL_Surface *screen, const char *dir, const char *out)
     blit_at(logo, screen, 0, 272);
     save_screen(screen, out, "mock_scroller.png");
     SDL_FillRect(screen, nullptr, 0);
-    SDL_Surface *finale = load_picture(dir, "moi10.png");
-    SDL_Surface *roll = keyed(dir, "credit.png", 0);
+    SDL_Surface *finale = load_asset(dir, &finale_frames[10]);
+    SDL_Surface *roll = load_asset(dir, &credits_roll);
     blit_at(finale, screen, 0, 0);
     blit_at(roll, screen, 0, -120);
     save_screen(screen, out, "mock_endroll.png");
@@ -243,15 +250,18 @@ static void mock_scroller(SDL_Surface *screen, const char *dir, const char *out)
     save_screen(screen, out, "mock_closing.png");
 }
 
-// Full-screen pictures as the 16-bit screen shows them.
+// Full-screen pictures as the 16-bit screen shows them, the opening logo
+// centred as its scene rests it.
 static void mock_full_screen(SDL_Surface *screen, const char *dir, const char *out)
 {
-    static const char *const names[] = {"ein.png", "pwnz.png", "ruo4.png", "ruo12.png", "logo2.png"};
-    for (const char *name : names) {
-        SDL_Surface *s = load_picture(dir, name);
+    SDL_Surface **const shown[] = {&starfield_backdrop, &fade_picture, &grass_frames[4], &grass_frames[12],
+                                   &opening_logo};
+    for (SDL_Surface **handle : shown) {
+        std::string name;
+        SDL_Surface *s = load_asset(dir, handle, &name);
         SDL_FillRect(screen, nullptr, 0);
-        blit_at(s, screen, 0, name[4] == '2' ? 80 : 0);
-        save_screen(screen, out, (std::string("mock_screen_") + name).c_str());
+        blit_at(s, screen, 0, s ? (screen->h - s->h) / 2 : 0);
+        save_screen(screen, out, ("mock_screen_" + name).c_str());
         if (s)
             SDL_FreeSurface(s);
     }

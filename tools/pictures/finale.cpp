@@ -4,6 +4,7 @@
 // Every motion turns a whole number of times in 53 frames, so frame 52
 // flows into frame 0.
 #include "pictures.h"
+#include "driver/assets.h"
 #include <cmath>
 
 static Color aurora_palette(float v)
@@ -36,7 +37,7 @@ static void draw_sparks(Picture &pic, int frame)
         float wx = rng_range(rng, -1.6f, 1.6f), wy = rng_range(rng, -1.0f, 1.0f);
         float z0 = rng_float(rng);
         Color tint = color_mix(color_rgb(150, 200, 255), color_rgb(255, 200, 140), rng_float(rng));
-        float z = z0 - float(frame) / SEQUENCE_LENGTH;
+        float z = z0 - float(frame) / FINALE_FRAME_COUNT;
         z -= std::floor(z);
         float depth = 0.15f + 3.0f * z;
         float sx = 320 + wx * 260 / depth, sy = 200 + wy * 260 / depth;
@@ -47,7 +48,7 @@ static void draw_sparks(Picture &pic, int frame)
 
 void draw_finale_frame(Picture &pic, int frame)
 {
-    float t = float(2 * M_PI) * frame / SEQUENCE_LENGTH;
+    float t = float(2 * M_PI) * frame / FINALE_FRAME_COUNT;
     for (int y = 0; y < pic.h; y++) {
         for (int x = 0; x < pic.w; x++) {
             float v = plasma(float(x), float(y), t);

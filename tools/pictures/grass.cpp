@@ -2,6 +2,7 @@
 // sweeps the screen green, and the single tuft stamped over the tunnel.
 #include "figure.h"
 #include "pictures.h"
+#include "driver/assets.h"
 #include <cmath>
 
 struct Blade {
@@ -65,7 +66,7 @@ static void dusk(cairo_t *cr, float progress)
 
 void draw_grass_frame(Picture &pic, int frame)
 {
-    float progress = float(frame) / (GRASS_SEQUENCE_LENGTH - 1);
+    float progress = float(frame) / (GRASS_FRAME_COUNT - 1);
     cairo_t *cr = canvas_cairo(pic);
     dusk(cr, progress);
     Rng rng = {9001};

@@ -4,11 +4,6 @@
 #include "canvas.h"
 #include "lettering.h"
 
-enum {
-    SEQUENCE_LENGTH = 53,       // wave and finale loops
-    GRASS_SEQUENCE_LENGTH = 13,
-};
-
 // fonts.cpp
 void draw_grid_font(Picture &pic);
 void draw_label_font(Picture &pic);

@@ -3,6 +3,7 @@
 // (x 220, y 115, 200x170). Everything else is black, which the windows
 // leave out, so only the bright torus is blended over the backdrop.
 #include "pictures.h"
+#include "driver/assets.h"
 #include <cmath>
 
 enum { WAVE_X = 220, WAVE_Y = 115, WAVE_W = 200, WAVE_H = 170 };
@@ -93,7 +94,7 @@ static bool march(float px, float py, Spin s, float loop, Color &out)
 
 void draw_wave_frame(Picture &pic, int frame)
 {
-    float loop = float(frame) / SEQUENCE_LENGTH;
+    float loop = float(frame) / WAVE_FRAME_COUNT;
     Spin spin = spin_of(float(2 * M_PI) * loop * 2.0f + 0.6f, float(2 * M_PI) * loop);
     std::fill(pic.px.begin(), pic.px.end(), 0xFF000000u);
     for (int y = WAVE_Y; y < WAVE_Y + WAVE_H; y++) {
