@@ -214,7 +214,7 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
 
 TEST(Startup, OneCoreStillStartsAndPlays)
 {
-    RunResult r = test_run({"/usr/bin/taskset", "-c", "0", test_binary()}, test_data_dir(), {}, 60.0, SIGTERM, 4.0);
+    RunResult r = test_run({"/usr/bin/taskset", "-c", "0", test_binary()}, test_data_dir(), {}, 60.0, SIGTERM, test_after_seconds(4.0));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
