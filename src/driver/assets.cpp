@@ -1,7 +1,8 @@
 // Loading the asset catalogue: every picture loaded once, in the
 // catalogue's order (the star seeding draws from rand() between the
-// sequence loads), before the first frame. A picture that fails to load stops start-up with a report naming
-// every file that failed, so no scene ever draws from an empty handle.
+// sequence loads), before the first frame. A picture that fails to load
+// stops start-up with a report naming every file that failed, so no scene
+// ever draws from an empty handle.
 #include "driver/assets.h"
 #include "driver/asset_catalogue.h"
 #include "driver/picture_queue.h"

@@ -12,24 +12,26 @@ enum {
     CREDIT_COUNT = 5,
 };
 
-extern SDL_Surface *grid_font_image;     // 512x32, key 0
-extern SDL_Surface *wave_backdrop;       // 640x400
-extern SDL_Surface *stamp_canvas;        // 640x400 work surface, key 0
-extern SDL_Surface *starfield_backdrop;  // 640x400
-extern SDL_Surface *credit_portraits[CREDIT_COUNT];  // 475x400 each
-extern SDL_Surface *title_picture;       // 640x400, key 0
-extern SDL_Surface *scroller_logo;       // 640x128
-extern SDL_Surface *opening_logo;        // 640x240
-extern SDL_Surface *bar_horizontal;      // 640x120, key 0
-extern SDL_Surface *bar_vertical;        // 120x400, key 0
-extern SDL_Surface *fade_picture;        // 640x400
-extern SDL_Surface *tunnel_frame_a;      // 640x400, key 0
-extern SDL_Surface *tunnel_frame_b;      // 640x400, key 0
-extern SDL_Surface *duck_mascot;         // 300x250, key 0
-extern SDL_Surface *squirrel_mascot;     // 300x250, key 0
-extern SDL_Surface *grass_sprite;        // 243x400, key 133
-extern SDL_Surface *credits_roll;        // 640x1000, key 0
-extern SDL_Surface *wave_canvas;         // 640x400 work surface, key 0, alpha 99
+// The files, sizes and colour keys of these are the catalogue's rows
+// (asset_catalogue.cpp); only what start-up does besides loading is noted.
+extern SDL_Surface *grid_font_image;
+extern SDL_Surface *wave_backdrop;
+extern SDL_Surface *stamp_canvas;        // work surface: the backdrop's file, cleared
+extern SDL_Surface *starfield_backdrop;
+extern SDL_Surface *credit_portraits[CREDIT_COUNT];
+extern SDL_Surface *title_picture;
+extern SDL_Surface *scroller_logo;
+extern SDL_Surface *opening_logo;
+extern SDL_Surface *bar_horizontal;
+extern SDL_Surface *bar_vertical;
+extern SDL_Surface *fade_picture;
+extern SDL_Surface *tunnel_frame_a;
+extern SDL_Surface *tunnel_frame_b;
+extern SDL_Surface *duck_mascot;
+extern SDL_Surface *squirrel_mascot;
+extern SDL_Surface *grass_sprite;
+extern SDL_Surface *credits_roll;
+extern SDL_Surface *wave_canvas;         // work surface: the backdrop's file, cleared, alpha 99
 
 extern SDL_Surface *wave_frames[WAVE_FRAME_COUNT];
 extern SDL_Surface *finale_frames[FINALE_FRAME_COUNT];
