@@ -334,3 +334,57 @@ TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
     }
     EXPECT_EQ(failed, 0) << "of " << STARTS << " start-ups";
 }
+
+// Whether the mapping holding `address` is advised for huge pages (its
+// flags in /proc/self/smaps include "hg").
+static bool advised_for_huge_pages(const void *address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool holds = false;
+    unsigned long lo, hi, at = (unsigned long)address;
+    while (std::getline(smaps, line)) {
+        if (sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2)
+            holds = lo <= at && at < hi;
+        else if (holds && line.compare(0, 8, "VmFlags:") == 0)
+            return line.find(" hg") != std::string::npos;
+    }
+    return false;
+}
+
+struct HugePageReport {
+    int started;  // demo_startup's status
+    int pictures;
+    int not_advised;
+    char first[64];
+};
+
+// The pictures are first written as they decode; in memory advised for huge
+// pages that costs a fault per 2 MiB, not per 4 KiB.
+TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
+{
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    HugePageReport failed{-1, 0, 0, ""};
+    HugePageReport r = test_in_child<HugePageReport>(
+        [] {
+            HugePageReport report{-1, 0, 0, ""};
+            if (chdir(test_data_dir().c_str()) != 0 || (report.started = demo_startup()) != 0)
+                return report;
+            for (int i = 0; i < catalogue_size(); i++) {
+                const CatalogueRow &row = catalogue_row(i);
+                for (int frame = 0; row.handle && frame < row.count; frame++, report.pictures++) {
+                    if (advised_for_huge_pages(row.handle[frame]->pixels))
+                        continue;
+                    if (report.not_advised++ == 0)
+                        catalogue_file_name(row, frame, report.first, sizeof report.first);
+                }
+            }
+            demo_shutdown();
+            return report;
+        },
+        failed);
+    ASSERT_EQ(r.started, 0);
+    EXPECT_EQ(r.pictures, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
+    EXPECT_EQ(r.not_advised, 0) << "of " << r.pictures << ", the first " << r.first;
+}

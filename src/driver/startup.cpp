@@ -1,6 +1,7 @@
 // Start-up and shutdown: every way the program can end, in a fixed order.
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "driver/heap.h"
 #include "display/display.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
@@ -31,6 +32,7 @@ static void ask_for_vsync(void)
 
 int demo_startup(void)
 {
+    heap_prefer_huge_pages();
     ask_for_vsync();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());

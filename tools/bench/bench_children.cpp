@@ -3,6 +3,7 @@
 #include "bench.h"
 #include "driver/assets.h"
 #include "driver/demo.h"
+#include "driver/heap.h"
 #include "display/display.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
@@ -34,9 +35,12 @@ int bench_child_startup(const char *result_path)
 }
 
 // The floor of decoding on one core: every load of the catalogue, one
-// after another on this thread, as start-up did before it decoded ahead.
-int bench_child_decode(const char *result_path)
+// after another on this thread, as start-up did before it decoded ahead;
+// on the heap start-up now prepares, or on the C library's default one.
+int bench_child_decode(const char *result_path, bool huge_pages)
 {
+    if (huge_pages)
+        heap_prefer_huge_pages();
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
     IMG_Init(IMG_INIT_PNG);

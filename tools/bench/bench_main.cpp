@@ -63,10 +63,12 @@ static bool collect(const char *mode, const BenchOptions &options, BenchRuns *ru
 
 // Start-up and its floor in turn, run after run, so that both see the
 // same machine.
-static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *decode)
+static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *decode,
+                            BenchRuns *decode_huge)
 {
     for (int run = 0; run < options.runs; run++)
-        if (!collect_run("startup", options, run, startup) || !collect_run("decode", options, run, decode))
+        if (!collect_run("startup", options, run, startup) || !collect_run("decode", options, run, decode) ||
+            !collect_run("decode-huge", options, run, decode_huge))
             return false;
     return true;
 }
@@ -77,8 +79,9 @@ static const char *verdict(bool met)
 }
 
 // Start-up against its floor: decoding every picture on one core, as
-// start-up did before it decoded on every core.
-static void print_startup(BenchRuns &runs, BenchRuns &decode)
+// start-up did before it decoded on every core; and against the same on
+// the huge-page heap start-up now prepares, what is left for the cores.
+static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_huge)
 {
     double median = median_of(runs, "startup_us") / 1e6;
     double floor = median_of(decode, "decode_us") / 1e6;
@@ -91,6 +94,8 @@ static void print_startup(BenchRuns &runs, BenchRuns &decode)
            "   goal <= 0.6: %s\n",
            floor, median_of(decode, "decode_cpu_us") / 1e6, median / floor, sysconf(_SC_NPROCESSORS_ONLN),
            verdict(median <= 0.6 * floor));
+    double huge = median_of(decode_huge, "decode_us") / 1e6;
+    printf("  the same on start-up's huge-page heap: %.3f s wall; start-up is %.2f of it\n", huge, median / huge);
     printf("  load average %.2f %.2f %.2f\n\n", load[0], load[1], load[2]);
 }
 
@@ -187,7 +192,9 @@ static int run_child(const char *mode, const char *result_path)
     if (!strcmp(mode, "startup"))
         return bench_child_startup(result_path);
     if (!strcmp(mode, "decode"))
-        return bench_child_decode(result_path);
+        return bench_child_decode(result_path, false);
+    if (!strcmp(mode, "decode-huge"))
+        return bench_child_decode(result_path, true);
     if (!strcmp(mode, "frames"))
         return bench_child_frames(result_path);
     if (!strcmp(mode, "sound"))
@@ -215,12 +222,12 @@ int main(int argc, char **argv)
     }
     options.data_dir = data;
     free(data);
-    BenchRuns startup, decode, frames, sound, capture;
-    if (!collect_startup(options, &startup, &decode))
+    BenchRuns startup, decode, decode_huge, frames, sound, capture;
+    if (!collect_startup(options, &startup, &decode, &decode_huge))
         return 1;
     if (options.startup_only) {
         printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-        print_startup(startup, decode);
+        print_startup(startup, decode, decode_huge);
         return 0;
     }
     if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
@@ -234,7 +241,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "kivurel_bench: capture run %d of %d done\n", run + 1, options.runs);
     }
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-    print_startup(startup, decode);
+    print_startup(startup, decode, decode_huge);
     print_scenes(frames);
     print_floors(frames);
     print_gamma(frames);
