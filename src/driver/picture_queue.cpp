@@ -146,7 +146,7 @@ void picture_queue_stop(void)
     queue_stopping = false;
 }
 
-int picture_queue_workers_wanted(void)
+int picture_queue_cores(void)
 {
     cpu_set_t cores;
     int count = 0;
@@ -154,5 +154,10 @@ int picture_queue_workers_wanted(void)
         count = CPU_COUNT(&cores);
     if (count <= 0)
         count = (int)std::thread::hardware_concurrency();
-    return std::max(1, std::min(count, (int)MOST_WORKERS));
+    return std::max(1, count);
+}
+
+int picture_queue_workers_wanted(void)
+{
+    return std::min(picture_queue_cores(), (int)MOST_WORKERS);
 }

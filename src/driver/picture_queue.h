@@ -22,7 +22,10 @@ SDL_Surface *picture_queue_take(const char *path, std::string *reason);
 // every surface that was not taken.
 void picture_queue_stop(void);
 
-// The worker threads to use: the cores this process may run on, at most 4.
+// The cores this process may run on (fewer than the machine's under taskset).
+int picture_queue_cores(void);
+
+// The worker threads to use: one for each of those cores, at most 4.
 int picture_queue_workers_wanted(void);
 
 // Why `path` cannot hold a picture (a directory, or a named pipe that would

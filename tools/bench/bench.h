@@ -11,9 +11,6 @@
 double bench_thread_us(void);
 double bench_wall_us(void);
 
-// The cores this process may run on (fewer than the machine's under taskset).
-long bench_cores(void);
-
 // Order statistics of a sample (sorted in place): q from 0 to 1.
 double bench_quantile(std::vector<double> *values, double q);
 double bench_median(std::vector<double> values);

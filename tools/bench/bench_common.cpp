@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,14 +31,6 @@ double bench_thread_us(void)
 double bench_wall_us(void)
 {
     return clock_us(CLOCK_MONOTONIC);
-}
-
-long bench_cores(void)
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return CPU_COUNT(&cores);
-    return sysconf(_SC_NPROCESSORS_ONLN);
 }
 
 double bench_quantile(std::vector<double> *values, double q)

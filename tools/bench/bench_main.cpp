@@ -1,6 +1,7 @@
 // kivurel_bench: how fast the demo starts and runs on this machine, against
 // a bare clear-and-flip frame measured in the same runs.
 #include "bench.h"
+#include "driver/picture_queue.h"
 
 #include <climits>
 #include <cstdio>
@@ -90,9 +91,9 @@ static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_
     printf("Start-up, process start to first flip: %.3f s wall (worst %.3f s), %.3f s CPU   goal < 0.3 s: %s\n",
            median, worst_of(runs, "startup_us") / 1e6, median_of(runs, "startup_cpu_us") / 1e6,
            verdict(median < 0.3));
-    printf("  decoding every picture on one core: %.3f s wall, %.3f s CPU; start-up is %.2f of it, cores: %ld"
+    printf("  decoding every picture on one core: %.3f s wall, %.3f s CPU; start-up is %.2f of it, cores: %d"
            "   goal <= 0.6: %s\n",
-           floor, median_of(decode, "decode_cpu_us") / 1e6, median / floor, bench_cores(),
+           floor, median_of(decode, "decode_cpu_us") / 1e6, median / floor, picture_queue_cores(),
            verdict(median <= 0.6 * floor));
     double huge = median_of(decode_huge, "decode_us") / 1e6;
     printf("  the same on start-up's huge-page heap: %.3f s wall; start-up is %.2f of it\n", huge, median / huge);
@@ -157,9 +158,9 @@ static void print_sound(BenchRuns &runs)
 static void print_capture(BenchRuns &runs, double seconds)
 {
     double wall = median_of(runs, "wall_us") / 1e6, cpu = median_of(runs, "cpu_us") / 1e6;
-    long cores = bench_cores();
+    int cores = picture_queue_cores();
     printf("Capture at 1280x800, 60 fps, 0 to %.0f s: %.1f frames/s = %.2fx real time (wall, machine as loaded);\n"
-           "  %.2f CPU seconds per second of timeline (capture + ffmpeg): at most %.2fx real time on %ld free cores   "
+           "  %.2f CPU seconds per second of timeline (capture + ffmpeg): at most %.2fx real time on %d free cores   "
            "goal > 1x: %s\n",
            seconds, seconds * 60.0 / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
