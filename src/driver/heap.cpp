@@ -26,8 +26,11 @@ void heap_prefer_huge_pages(void)
         return;
     uintptr_t free_end = std::min(before, (uintptr_t)probe);
     free(probe);
+    // From the start of the huge page the free end begins in: that one
+    // holds used pages already and stays on small ones, but the advice
+    // then covers every block the free end will give out.
     uintptr_t after = (uintptr_t)sbrk(0);
-    uintptr_t from = (free_end + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    uintptr_t from = free_end & ~(HUGE_PAGE - 1);
     if (after > from)
         madvise((void *)from, after - from, MADV_HUGEPAGE);
 }
