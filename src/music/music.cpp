@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 FSOUND_STREAM *music_stream = nullptr;
@@ -64,23 +63,6 @@ bool init_sound(void)
     return true;
 }
 
-// Memory for the whole file, in huge pages where the system gives them and
-// taken all at once: read into memory from the heap, 4.5 MB would cost a
-// thousand page faults, one a page as the read touches it, each of them
-// slow on a virtual machine. Never unmapped, like the heap block it stands
-// for: the stream reads from it to the end of the run.
-static char *music_buffer(size_t length)
-{
-    void *block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
-    madvise(block, length, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(block, length, MADV_POPULATE_WRITE);  // where the system cannot, the read faults the pages in
-#endif
-    return (char *)block;
-}
-
 // The whole file in memory. A file whose length cannot be had or does not
 // fit in memory (or in the stream's 32-bit length) leaves no data, and the
 // demo then runs in silence.
@@ -91,7 +73,7 @@ static void read_music_data(FILE *file)
         length = ftell(file);
     if (length < 0 || length > INT_MAX || fseek(file, 0, SEEK_SET) != 0)
         return;
-    music_data = music_buffer(length > 0 ? (size_t)length : 1);
+    music_data = (char *)malloc(length > 0 ? (size_t)length : 1);
     if (!music_data)
         return;
     music_length = (int)fread(music_data, 1, (size_t)length, file);
