@@ -335,20 +335,32 @@ TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
     EXPECT_EQ(failed, 0) << "of " << STARTS << " start-ups";
 }
 
-// Whether the mapping holding `address` is advised for huge pages (its
-// flags in /proc/self/smaps include "hg").
-static bool advised_for_huge_pages(const void *address)
+// The mappings advised for huge pages (their flags in /proc/self/smaps
+// include "hg"), as [start, end) address pairs.
+static std::vector<std::pair<uintptr_t, uintptr_t>> huge_page_mappings(void)
 {
+    std::vector<std::pair<uintptr_t, uintptr_t>> advised;
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
-    bool holds = false;
-    unsigned long lo, hi, at = (unsigned long)address;
+    unsigned long lo, hi, start = 0, end = 0;
     while (std::getline(smaps, line)) {
-        if (sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2)
-            holds = lo <= at && at < hi;
-        else if (holds && line.compare(0, 8, "VmFlags:") == 0)
-            return line.find(" hg") != std::string::npos;
+        if (sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2) {
+            start = lo;
+            end = hi;
+        } else if (line.compare(0, 8, "VmFlags:") == 0 && line.find(" hg") != std::string::npos) {
+            advised.push_back({start, end});
+        }
     }
+    return advised;
+}
+
+static bool advised_for_huge_pages(const void *address,
+                                   const std::vector<std::pair<uintptr_t, uintptr_t>> &advised)
+{
+    uintptr_t at = (uintptr_t)address;
+    for (const auto &mapping : advised)
+        if (mapping.first <= at && at < mapping.second)
+            return true;
     return false;
 }
 
@@ -371,10 +383,11 @@ TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
             HugePageReport report{-1, 0, 0, ""};
             if (chdir(test_data_dir().c_str()) != 0 || (report.started = demo_startup()) != 0)
                 return report;
+            auto advised = huge_page_mappings();
             for (int i = 0; i < catalogue_size(); i++) {
                 const CatalogueRow &row = catalogue_row(i);
                 for (int frame = 0; row.handle && frame < row.count; frame++, report.pictures++) {
-                    if (advised_for_huge_pages(row.handle[frame]->pixels))
+                    if (advised_for_huge_pages(row.handle[frame]->pixels, advised))
                         continue;
                     if (report.not_advised++ == 0)
                         catalogue_file_name(row, frame, report.first, sizeof report.first);
