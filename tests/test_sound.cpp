@@ -193,14 +193,14 @@ TEST(LevelMeter, ReadsThePeakOfTheLastTwentyMilliseconds)
     }
     level_meter_feed(&meter, loud.data(), (int)loud.size() / 2);
     float left = 0, right = 0;
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_NEAR(left, 1.0f, 1e-4f);
     level_meter_feed(&meter, quiet.data(), (int)quiet.size() / 2);   // 25 ms
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_FLOAT_EQ(left, 2000.0f / 32768.0f);
     EXPECT_FLOAT_EQ(right, 1.0f);
     level_meter_feed_silence(&meter, MIX_RATE / 40);   // 25 ms: the quiet stretch is out of the window
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
 }

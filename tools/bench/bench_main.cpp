@@ -12,18 +12,24 @@
 
 static const char *USAGE =
     "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--startup-only] [--data DIR]\n"
+    "       kivurel_bench --listen [--listen-seconds S] [--data DIR]\n"
     "Measures start-up (against decoding every picture on one core), the frame time\n"
     "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
     "sound layer's CPU share and the capture speed.\n"
     "Each measurement runs N times (default 3) in fresh processes; the table shows\n"
     "medians. Frame times are CPU time of the drawing thread. --capture-seconds 0\n"
     "skips the capture (default: 20 seconds of timeline at 1280x800).\n"
-    "--startup-only measures start-up and its floor and nothing else.\n";
+    "--startup-only measures start-up and its floor and nothing else.\n"
+    "--listen plays the demo (S seconds, default 45) and paplay side by side through\n"
+    "a PulseAudio server of its own while every core is busy and the disk is written,\n"
+    "and reports the dropouts each had and the beat flash against the beat heard.\n";
 
 struct BenchOptions {
     int runs;
     double capture_seconds;
     bool startup_only;
+    bool listen;
+    double listen_seconds;
     std::string data_dir;
 };
 
@@ -171,6 +177,8 @@ static bool parse(int argc, char **argv, BenchOptions *options)
     options->runs = 3;
     options->capture_seconds = 20.0;
     options->startup_only = false;
+    options->listen = false;
+    options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
     for (int i = 1; i < argc; i++) {
         bool has_value = i + 1 < argc;
@@ -180,12 +188,17 @@ static bool parse(int argc, char **argv, BenchOptions *options)
             options->capture_seconds = atof(argv[++i]);
         else if (!strcmp(argv[i], "--startup-only"))
             options->startup_only = true;
+        else if (!strcmp(argv[i], "--listen"))
+            options->listen = true;
+        else if (!strcmp(argv[i], "--listen-seconds") && has_value)
+            options->listen_seconds = atof(argv[++i]);
         else if (!strcmp(argv[i], "--data") && has_value)
             options->data_dir = argv[++i];
         else
             return false;
     }
-    return options->runs >= 1 && options->capture_seconds >= 0.0 && options->capture_seconds <= 192.0;
+    return options->runs >= 1 && options->capture_seconds >= 0.0 && options->capture_seconds <= 192.0 &&
+           options->listen_seconds > 0.0 && options->listen_seconds <= 192.0;
 }
 
 static int run_child(const char *mode, const char *result_path)
@@ -223,6 +236,8 @@ int main(int argc, char **argv)
     }
     options.data_dir = data;
     free(data);
+    if (options.listen)
+        return bench_listen(options.data_dir, options.listen_seconds, 2 * picture_queue_cores());
     BenchRuns startup, decode, decode_huge, frames, sound, capture;
     if (!collect_startup(options, &startup, &decode, &decode_huge))
         return 1;
