@@ -15,7 +15,8 @@ BUILD_PACKAGES=(
 )
 # package.sh: the Debian package's library dependencies and its desktop entry check.
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
-TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps openbox ffmpeg clang libclang-rt-14-dev pulseaudio pulseaudio-utils
+TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
+  pulseaudio pulseaudio-utils
   "${RELEASE_PACKAGES[@]}" lintian)
 
 missing_packages() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mpg123.h>
 
@@ -58,10 +59,21 @@ static void sound_device_callback(void *userdata, Uint8 *stream, int bytes)
     sound_mix((int16_t *)stream, frames);
 }
 
+// Standard output belongs to the program; a viewer without sound output
+// still learns why nothing plays and what to do about it.
+static void sound_device_report_failure(void)
+{
+    fprintf(stderr, "kivurel: no sound output could be opened (%s); check that the sound server or "
+                    "sound device works, or set SDL_AUDIODRIVER=dummy to watch without sound\n",
+            SDL_GetError());
+}
+
 static bool sound_device_open(int mixrate)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        sound_device_report_failure();
         return false;
+    }
     SDL_AudioSpec wanted;
     memset(&wanted, 0, sizeof wanted);
     wanted.freq = mixrate;
@@ -71,6 +83,7 @@ static bool sound_device_open(int mixrate)
     wanted.callback = sound_device_callback;
     // No obtained format: SDL converts our exact format to whatever the hardware takes.
     if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        sound_device_report_failure();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
