@@ -43,7 +43,7 @@ depends_on() {
 }
 [ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg, libnotify-bin" ] ||
   fail "the package does not recommend ffmpeg (kivurel-capture) and libnotify-bin (the launcher's notifications)"
-for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
+for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0 libpulse0; do
   depends_on "$package" || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"

@@ -1,42 +1,86 @@
 // Output straight to a PulseAudio server (PipeWire's PulseAudio service
-// too), as a plain client plays: our own thread keeps the server's buffer
-// topped up in small pieces, and the server says how long it holds what we
-// wrote. Through SDL 2's PulseAudio driver (under SDL 1.2's compatibility
-// layer) the server held only one device buffer, refilled once it had run
-// dry, and the sound dropped out whenever the machine was busy.
+// too), as a plain client plays: the server asks for audio whenever its
+// buffer for us has room for a small piece, our own thread answers from the
+// mixer at once, and the server says how long it holds what we wrote.
+// Through SDL 2's PulseAudio driver (under SDL 1.2's compatibility layer)
+// the server held only one device buffer, refilled once it had run dry, and
+// the sound dropped out whenever the machine was busy.
 #include "sound/sound_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 #include <thread>
 
-static const int PULSE_PIECE_FRAMES = 256;       // mixed and written at a time: about 11 ms at 22500 Hz
-static const int PULSE_TARGET_FRAMES = 1024;     // the server's buffer for us: about 46 ms
+static const int PULSE_PIECE_FRAMES = 256;     // the smallest request: about 11 ms at 22500 Hz
+static const int PULSE_TARGET_FRAMES = 1024;   // the server's buffer for us: about 46 ms
+static const int FRAME_BYTES = 2 * sizeof(int16_t);
 
-static pa_simple *pulse_connection;
+static pa_mainloop *pulse_loop;
+static pa_context *pulse_context;
+static pa_stream *pulse_stream;
 static std::thread pulse_thread;
 static std::atomic<bool> pulse_stop;
 
-// Writing blocks until the server has room. Each piece is mixed just before
-// it is written, so it will be heard once what the server already holds
-// has played: that moment is published before the mix feeds the meters.
+// Each piece is mixed right before it is written, and will be heard once
+// what the server already holds has played: that moment is published
+// before the mix feeds the level meters.
+static void sound_pulse_write(pa_stream *stream, size_t bytes, void *userdata)
+{
+    (void)userdata;
+    int16_t piece[PULSE_PIECE_FRAMES * 2];
+    for (int frames = (int)(bytes / FRAME_BYTES); frames > 0;) {
+        int now = std::min(frames, PULSE_PIECE_FRAMES);
+        pa_usec_t held = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &held, &negative) < 0 || negative)
+            held = 0;
+        sound_output_heard_in(held / 1e6 + (double)now / sound_rate);
+        sound_mix(piece, now);
+        pa_stream_write(stream, piece, (size_t)now * FRAME_BYTES, nullptr, 0, PA_SEEK_RELATIVE);
+        frames -= now;
+    }
+}
+
 static void sound_pulse_run(void)
 {
-    int16_t piece[PULSE_PIECE_FRAMES * 2];
-    double piece_seconds = (double)PULSE_PIECE_FRAMES / sound_rate;
-    int error = 0;
-    while (!pulse_stop.load()) {
-        pa_usec_t held = pa_simple_get_latency(pulse_connection, &error);
-        if (held == (pa_usec_t)-1)
-            held = 0;
-        sound_output_heard_in(held / 1e6 + piece_seconds);
-        sound_mix(piece, PULSE_PIECE_FRAMES);
-        if (pa_simple_write(pulse_connection, piece, sizeof piece, &error) < 0)
-            break;
+    while (!pulse_stop.load() && pa_mainloop_iterate(pulse_loop, 1, nullptr) >= 0) {
     }
+}
+
+// Runs the loop until the context or stream has settled: true when ready.
+static bool sound_pulse_wait_ready(bool for_stream)
+{
+    for (;;) {
+        int state = for_stream ? (int)pa_stream_get_state(pulse_stream) : (int)pa_context_get_state(pulse_context);
+        if (state == (for_stream ? (int)PA_STREAM_READY : (int)PA_CONTEXT_READY))
+            return true;
+        if (for_stream ? !PA_STREAM_IS_GOOD((pa_stream_state_t)state) : !PA_CONTEXT_IS_GOOD((pa_context_state_t)state))
+            return false;
+        if (pa_mainloop_iterate(pulse_loop, 1, nullptr) < 0)
+            return false;
+    }
+}
+
+static bool sound_pulse_connect(int rate)
+{
+    pa_sample_spec spec = {PA_SAMPLE_S16NE, (uint32_t)rate, 2};
+    pa_buffer_attr attr = {(uint32_t)-1, PULSE_TARGET_FRAMES * FRAME_BYTES, (uint32_t)-1,
+                           PULSE_PIECE_FRAMES * FRAME_BYTES, (uint32_t)-1};
+    pulse_context = pa_context_new(pa_mainloop_get_api(pulse_loop), "Kivurel");
+    if (!pulse_context || pa_context_connect(pulse_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+        !sound_pulse_wait_ready(false))
+        return false;
+    pulse_stream = pa_stream_new(pulse_context, "Music", &spec, nullptr);
+    if (!pulse_stream)
+        return false;
+    pa_stream_set_write_callback(pulse_stream, sound_pulse_write, nullptr);
+    pa_stream_flags_t flags = (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                  PA_STREAM_AUTO_TIMING_UPDATE);
+    return pa_stream_connect_playback(pulse_stream, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
+           sound_pulse_wait_ready(true);
 }
 
 // PulseAudio is asked for unless SDL_AUDIODRIVER names another output (the
@@ -48,17 +92,30 @@ bool sound_pulse_wanted(void)
            !strcmp(driver, "pipewire");
 }
 
+static void sound_pulse_release(void)
+{
+    if (pulse_stream) {
+        pa_stream_disconnect(pulse_stream);
+        pa_stream_unref(pulse_stream);
+    }
+    if (pulse_context) {
+        pa_context_disconnect(pulse_context);
+        pa_context_unref(pulse_context);
+    }
+    if (pulse_loop)
+        pa_mainloop_free(pulse_loop);
+    pulse_stream = nullptr;
+    pulse_context = nullptr;
+    pulse_loop = nullptr;
+}
+
 bool sound_pulse_open(int rate)
 {
-    pa_sample_spec spec = {PA_SAMPLE_S16NE, (uint32_t)rate, 2};
-    uint32_t frame_bytes = 2 * sizeof(int16_t);
-    pa_buffer_attr attr = {(uint32_t)-1, PULSE_TARGET_FRAMES * frame_bytes, (uint32_t)-1,
-                           PULSE_PIECE_FRAMES * frame_bytes, (uint32_t)-1};
-    int error = 0;
-    pulse_connection = pa_simple_new(nullptr, "Kivurel", PA_STREAM_PLAYBACK, nullptr, "Music", &spec, nullptr,
-                                     &attr, &error);
-    if (!pulse_connection)
+    pulse_loop = pa_mainloop_new();
+    if (!pulse_loop || !sound_pulse_connect(rate)) {
+        sound_pulse_release();
         return false;
+    }
     pulse_stop.store(false);
     pulse_thread = std::thread(sound_pulse_run);
     return true;
@@ -66,10 +123,10 @@ bool sound_pulse_open(int rate)
 
 void sound_pulse_close(void)
 {
-    if (!pulse_connection)
+    if (!pulse_loop)
         return;
     pulse_stop.store(true);
-    pulse_thread.join();   // a write returns within a piece
-    pa_simple_free(pulse_connection);
-    pulse_connection = nullptr;
+    pa_mainloop_wakeup(pulse_loop);
+    pulse_thread.join();
+    sound_pulse_release();
 }
