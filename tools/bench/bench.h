@@ -35,9 +35,10 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
 
 // The listening run: the demo and paplay through a PulseAudio server of our
-// own under `cores` busy loops and a disk writer, for `seconds`; prints the
-// dropouts of both and the flash against the heard beat. Returns the exit status.
-int bench_listen(const std::string &data_dir, double seconds, int cores);
+// own for `seconds`, beside `busy_loops` spinning processes and a disk
+// writer (none of either for 0); prints the dropouts of both and the flash
+// against the heard beat. Returns the exit status.
+int bench_listen(const std::string &data_dir, double seconds, int busy_loops);
 
 // The scene windows as the benchmark reports them.
 int bench_scene_count(void);

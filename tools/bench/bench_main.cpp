@@ -12,7 +12,7 @@
 
 static const char *USAGE =
     "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--startup-only] [--data DIR]\n"
-    "       kivurel_bench --listen [--listen-seconds S] [--data DIR]\n"
+    "       kivurel_bench --listen [--listen-seconds S] [--listen-idle] [--data DIR]\n"
     "Measures start-up (against decoding every picture on one core), the frame time\n"
     "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
     "sound layer's CPU share and the capture speed.\n"
@@ -22,13 +22,16 @@ static const char *USAGE =
     "--startup-only measures start-up and its floor and nothing else.\n"
     "--listen plays the demo (S seconds, default 45) and paplay side by side through\n"
     "a PulseAudio server of its own while every core is busy and the disk is written,\n"
-    "and reports the dropouts each had and the beat flash against the beat heard.\n";
+    "and reports the dropouts each had and the beat flash against the beat heard;\n"
+    "--listen-idle leaves the machine idle (run it under a desktop's display with\n"
+    "SDL_VIDEODRIVER=x11 to hear it as a viewer does).\n";
 
 struct BenchOptions {
     int runs;
     double capture_seconds;
     bool startup_only;
     bool listen;
+    bool listen_idle;
     double listen_seconds;
     std::string data_dir;
 };
@@ -178,6 +181,7 @@ static bool parse(int argc, char **argv, BenchOptions *options)
     options->capture_seconds = 20.0;
     options->startup_only = false;
     options->listen = false;
+    options->listen_idle = false;
     options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
     for (int i = 1; i < argc; i++) {
@@ -190,6 +194,8 @@ static bool parse(int argc, char **argv, BenchOptions *options)
             options->startup_only = true;
         else if (!strcmp(argv[i], "--listen"))
             options->listen = true;
+        else if (!strcmp(argv[i], "--listen-idle"))
+            options->listen_idle = true;
         else if (!strcmp(argv[i], "--listen-seconds") && has_value)
             options->listen_seconds = atof(argv[++i]);
         else if (!strcmp(argv[i], "--data") && has_value)
@@ -237,7 +243,8 @@ int main(int argc, char **argv)
     options.data_dir = data;
     free(data);
     if (options.listen)
-        return bench_listen(options.data_dir, options.listen_seconds, 2 * picture_queue_cores());
+        return bench_listen(options.data_dir, options.listen_seconds,
+                            options.listen_idle ? 0 : 2 * picture_queue_cores());
     BenchRuns startup, decode, decode_huge, frames, sound, capture;
     if (!collect_startup(options, &startup, &decode, &decode_huge))
         return 1;
