@@ -98,15 +98,13 @@ struct RunState {
 static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snapshot> *snapshots,
                           RunState *run, bool *more)
 {
-    static std::vector<uint8_t> video_planes;
     static std::vector<int16_t> audio;
     clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / options.fps);
     *more = main_loop_frame();
     bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
                     (options.to < 0.0 || k < frame_at(options.to, options.fps));
     if (in_video) {
-        capture_yuv420(screen, options.width, options.height, &video_planes);
-        if (!video_add_frame(video_planes))
+        if (!video_add_frame(screen))
             return false;
         run->video_frames++;
     }
@@ -206,7 +204,7 @@ int main(int argc, char **argv)
     auto begin = std::chrono::steady_clock::now();
     if (!start_demo(options))
         return 1;
-    if (!options.output.empty() && !video_open(options, sound_mix_rate()))
+    if (!options.output.empty() && !video_open(options, sound_mix_rate(), screen))
         return 1;
     if (!options.stills.empty() && mkdir(options.stills_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         capture_error("cannot make %s: %s", options.stills_dir.c_str(), strerror(errno));

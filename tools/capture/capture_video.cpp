@@ -1,8 +1,11 @@
-// The video writer. The frames go to ffmpeg as raw YUV while the timeline
-// runs and become an H.264 stream in a temporary MP4; the audio goes to a
+// The video writer. The screen's 16-bit frames go to ffmpeg as they are
+// while the timeline runs; its scaler widens, scales and converts them and
+// they become an H.264 stream in a temporary MP4. The audio goes to a
 // temporary raw file beside it. At the end a second, short ffmpeg run puts
 // both into one MP4 (the audio encoded as AAC), renamed to its final name.
+// A raw video is ffmpeg's scaled frames, uncompressed and without sound.
 #include "capture.h"
+#include "capture_x264.h"
 
 #include <cerrno>
 #include <csignal>
@@ -105,35 +108,85 @@ static bool wait_ffmpeg(int pid, const char *task)
     return false;
 }
 
-static std::vector<std::string> encoder_args(const CaptureOptions &options)
+// ffmpeg's name for a 16-bit pixel format, or null.
+static const char *pixel_format_name(const SDL_PixelFormat *format)
 {
-    char size[32], fps[32];
-    snprintf(size, sizeof size, "%dx%d", options.width, options.height);
-    snprintf(fps, sizeof fps, "%.6g", options.fps);
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-framerate", fps, "-i", "pipe:0",
-            "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
-            "-f", "mp4", "-y", video_temp};
+    static const struct { Uint32 red, green, blue; const char *name; } formats[] = {
+        {0xF800, 0x07E0, 0x001F, "rgb565"}, {0x001F, 0x07E0, 0xF800, "bgr565"},
+        {0x7C00, 0x03E0, 0x001F, "rgb555"}, {0x001F, 0x03E0, 0x7C00, "bgr555"},
+    };
+    static std::string name;
+    if (format->BytesPerPixel != 2)
+        return nullptr;
+    for (auto f : formats)
+        if (format->Rmask == f.red && format->Gmask == f.green && format->Bmask == f.blue) {
+            name = std::string(f.name) + (SDL_BYTEORDER == SDL_LIL_ENDIAN ? "le" : "be");
+            return name.c_str();
+        }
+    return nullptr;
 }
 
-bool video_open(const CaptureOptions &options, int rate)
+// What ffmpeg does to every frame, as capture_scale does for a still: each
+// channel widened to 8 bits as SDL shows it (the top bits repeated), which
+// its scaler does only without scaling; then nearest neighbour to the
+// picture's size, straight into BT.709 in limited range with a chroma
+// sample per source pixel, and black bars around (pad moves a picture with
+// bars of odd width one pixel left or up: 4:2:0 keeps offsets even). Where
+// the scale is not a whole number, ffmpeg's nearest neighbour takes the pixel
+// under each output pixel's centre, which is now and then the next one to
+// the one a still takes.
+static std::string video_filter(const CaptureOptions &options, SDL_Surface *frame)
+{
+    int x, y, picture_width, picture_height;
+    capture_place_picture(options.width, options.height, frame->w, frame->h, &x, &y, &picture_width,
+                          &picture_height);
+    char filter[512];
+    snprintf(filter, sizeof filter,
+             "scale=flags=neighbor,format=rgb24,scale=%d:%d:flags=neighbor+full_chroma_inp"
+             ":out_color_matrix=bt709:out_range=tv,format=yuv420p,pad=%d:%d:%d:%d:black",
+             picture_width, picture_height, options.width, options.height, x, y);
+    return filter;
+}
+
+static std::vector<std::string> encoder_args(const CaptureOptions &options, SDL_Surface *frame)
+{
+    char size[32], fps[32];
+    snprintf(size, sizeof size, "%dx%d", frame->w, frame->h);
+    snprintf(fps, sizeof fps, "%.6g", options.fps);
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
+                                     "-f", "rawvideo", "-pixel_format", pixel_format_name(frame->format),
+                                     "-video_size", size, "-framerate", fps, "-i", "pipe:0",
+                                     "-an", "-vf", video_filter(options, frame), "-pix_fmt", "yuv420p"};
+    std::vector<std::string> output = {CAPTURE_X264_ARGS, "-f", "mp4", "-y", video_temp};
+    if (options.raw_video)
+        output = {"-f", "rawvideo", "-y", final_temp};
+    args.insert(args.end(), output.begin(), output.end());
+    return args;
+}
+
+bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
 {
     video_output = options.output;
     video_temp = temp_path_for(video_output, "video");
     audio_temp = temp_path_for(video_output, "audio");
-    final_temp = temp_path_for(video_output, "mp4");
+    final_temp = temp_path_for(video_output, options.raw_video ? "yuv" : "mp4");
     audio_rate = rate;
     temp_add(video_temp);
     temp_add(audio_temp);
     temp_add(final_temp);
-    audio_file = fopen(audio_temp.c_str(), "wb");
-    if (!audio_file) {
+    if (!pixel_format_name(frame->format)) {
+        capture_error("the screen's pixels (%d bits) are in a form the video cannot take",
+                      frame->format->BitsPerPixel);
+        video_abandon();
+        return false;
+    }
+    audio_file = options.raw_video ? nullptr : fopen(audio_temp.c_str(), "wb");
+    if (!options.raw_video && !audio_file) {
         capture_error("cannot write beside %s: %s", video_output.c_str(), strerror(errno));
         video_abandon();
         return false;
     }
-    encoder_pid = spawn_ffmpeg(encoder_args(options), &encoder_input);
+    encoder_pid = spawn_ffmpeg(encoder_args(options, frame), &encoder_input);
     if (encoder_pid == 0) {
         video_abandon();
         return false;
@@ -154,10 +207,8 @@ static bool encoder_broke(void)
     return false;
 }
 
-bool video_add_frame(const std::vector<uint8_t> &planes)
+static bool write_all(const uint8_t *bytes, size_t left)
 {
-    const uint8_t *bytes = planes.data();
-    size_t left = planes.size();
     while (left > 0) {
         ssize_t written = write(encoder_input, bytes, left);
         if (written < 0 && errno == EINTR)
@@ -170,8 +221,26 @@ bool video_add_frame(const std::vector<uint8_t> &planes)
     return true;
 }
 
+bool video_add_frame(SDL_Surface *frame)
+{
+    size_t row = (size_t)frame->w * 2;
+    if (SDL_MUSTLOCK(frame))
+        SDL_LockSurface(frame);
+    const uint8_t *pixels = (const uint8_t *)frame->pixels;
+    bool written = true;
+    if (frame->pitch == (int)row)
+        written = write_all(pixels, row * frame->h);
+    for (int y = 0; frame->pitch != (int)row && written && y < frame->h; y++)
+        written = write_all(pixels + (size_t)y * frame->pitch, row);
+    if (SDL_MUSTLOCK(frame))
+        SDL_UnlockSurface(frame);
+    return written;
+}
+
 bool video_add_audio(const int16_t *samples, int frames)
 {
+    if (!audio_file)   // a raw video
+        return true;
     if (frames > 0 && fwrite(samples, 2 * sizeof(int16_t), (size_t)frames, audio_file) != (size_t)frames) {
         capture_error("cannot write the sound beside %s: %s", video_output.c_str(), strerror(errno));
         video_abandon();
@@ -190,23 +259,28 @@ static std::vector<std::string> mux_args(void)
             "-movflags", "+faststart", "-f", "mp4", "-y", final_temp};
 }
 
-bool video_finish(void)
+// The sound and the H.264 stream into final_temp.
+static bool add_sound(void)
 {
     bool closed = fclose(audio_file) == 0;
     audio_file = nullptr;
     if (!closed) {
         capture_error("cannot write the sound beside %s: %s", video_output.c_str(), strerror(errno));
-        video_abandon();
         return false;
     }
+    if (isatty(STDERR_FILENO))
+        fprintf(stderr, "kivurel_capture: adding the sound...\n");
+    int mux_pid = spawn_ffmpeg(mux_args(), nullptr);
+    return mux_pid != 0 && wait_ffmpeg(mux_pid, "adding the sound");
+}
+
+bool video_finish(void)
+{
     close(encoder_input);
     encoder_input = -1;
     bool encoded = wait_ffmpeg(encoder_pid, "encoding the video");
     encoder_pid = 0;
-    if (encoded && isatty(STDERR_FILENO))
-        fprintf(stderr, "kivurel_capture: adding the sound...\n");
-    int mux_pid = encoded ? spawn_ffmpeg(mux_args(), nullptr) : 0;
-    if (mux_pid == 0 || !wait_ffmpeg(mux_pid, "adding the sound")) {
+    if (!encoded || (audio_file && !add_sound())) {
         video_abandon();
         return false;
     }
