@@ -158,13 +158,22 @@ static bool finish_outputs(const CaptureOptions &options, std::vector<Snapshot> 
     return video_finish();
 }
 
+// The frames are drawn into a surface of the screen's size and pixel
+// format instead of the screen: SDL_Flip of anything but the screen does
+// nothing, and showing the frames in the unseen window only cost time.
+static void draw_off_screen(void)
+{
+    const SDL_PixelFormat *format = screen->format;
+    SDL_Surface *frame = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, format->BitsPerPixel,
+                                              format->Rmask, format->Gmask, format->Bmask, format->Amask);
+    if (frame)
+        screen = frame;
+}
+
 static bool start_demo(const CaptureOptions &options)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);   // ours remove the temporary files
-    // The frames are read from `screen` itself; SDL's own scaling of it into
-    // the unseen window only costs time, least with nearest neighbour.
-    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (chdir(options.data_dir.c_str()) != 0) {
         capture_error("cannot use the data directory %s: %s", options.data_dir.c_str(), strerror(errno));
         return false;
@@ -182,6 +191,7 @@ static bool start_demo(const CaptureOptions &options)
         capture_error("the demo could not start in %s", options.data_dir.c_str());
         return false;
     }
+    draw_off_screen();
     return true;
 }
 
