@@ -50,8 +50,8 @@ void capture_sheet_add(int index, SDL_Surface *frame);
 bool capture_sheet_write(const std::string &path);
 
 // The video: the 16-bit frames to ffmpeg, which scales them as
-// capture_scale does and encodes them (H.264); the audio kept beside them,
-// then both put together into an MP4 (AAC audio). Each returns false after
+// capture_scale does and encodes them (H.264); the audio to a second ffmpeg
+// (AAC) at the same time; then both put together into an MP4. Each returns false after
 // writing the reason to standard error, and then has removed its files.
 // `frame` has the size and pixel format of every frame to come.
 bool video_open(const CaptureOptions &options, int audio_rate, SDL_Surface *frame);
@@ -61,13 +61,15 @@ bool video_finish(void);
 void video_abandon(void);
 
 // Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
-// unless they have been kept. The signal handler also stops `child`.
+// unless they have been kept. The signal handler also stops the children
+// (at most two) on record.
 void temp_handle_signals(void);
 std::string temp_path_for(const std::string &path, const char *role);
 void temp_add(const std::string &path);
 void temp_keep(const std::string &path);        // renamed to its final name
 void temp_remove_all(void);
-void temp_set_child(int pid);                   // 0: none
+void temp_add_child(int pid);
+void temp_remove_child(int pid);                // it has ended
 
 // Progress on the terminal, when standard error is one.
 void progress_start(int total_frames);

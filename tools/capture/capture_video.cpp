@@ -1,8 +1,8 @@
 // The video writer. The screen's 16-bit frames go to ffmpeg as they are
 // while the timeline runs; its scaler widens, scales and converts them and
-// they become an H.264 stream in a temporary MP4. The audio goes to a
-// temporary raw file beside it. At the end a second, short ffmpeg run puts
-// both into one MP4 (the audio encoded as AAC), renamed to its final name.
+// they become an H.264 stream in a temporary MP4. The sound goes to a second
+// ffmpeg at the same time and becomes AAC in another. At the end a third,
+// short ffmpeg run copies both into one MP4, renamed to its final name.
 // A raw video is ffmpeg's scaled frames, uncompressed and without sound.
 #include "capture.h"
 #include "capture_x264.h"
@@ -20,12 +20,18 @@ extern char **environ;
 
 static std::string video_output;     // the final name
 static std::string video_temp;       // H.264 only, written by ffmpeg
-static std::string audio_temp;       // raw 16-bit stereo at audio_rate
+static std::string audio_temp;       // AAC only, written by ffmpeg
 static std::string final_temp;       // the finished MP4 before its rename
-static FILE *audio_file;
 static int audio_rate;               // Hz
-static int encoder_pid;              // the running ffmpeg, 0 for none
-static int encoder_input = -1;       // our end of its standard input
+
+// An ffmpeg run that reads what we write to its standard input.
+struct Encoder {
+    int pid;                         // 0 for none
+    int input;                       // our end of its standard input, -1 for none
+    const char *task;                // what it does, for messages
+};
+static Encoder video_encoder = {0, -1, "encoding the video"};
+static Encoder audio_encoder = {0, -1, "encoding the sound"};
 
 static const int PIPE_BYTES = 1 << 20;   // fewer switches between us and ffmpeg
 
@@ -68,7 +74,7 @@ static int spawn_ffmpeg(const std::vector<std::string> &args, int *input)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error == 0)
-        temp_set_child(pid);
+        temp_add_child(pid);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (input)
         close(pipe_ends[0]);
@@ -98,7 +104,7 @@ static bool wait_ffmpeg(int pid, const char *task)
             return false;
         }
     }
-    temp_set_child(0);
+    temp_remove_child(pid);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     if (WIFEXITED(status))
@@ -164,6 +170,13 @@ static std::vector<std::string> encoder_args(const CaptureOptions &options, SDL_
     return args;
 }
 
+static std::vector<std::string> audio_args(void)
+{
+    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
+            "-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2", "-i", "pipe:0",
+            "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-f", "mp4", "-y", audio_temp};
+}
+
 bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
 {
     video_output = options.output;
@@ -180,14 +193,10 @@ bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
         video_abandon();
         return false;
     }
-    audio_file = options.raw_video ? nullptr : fopen(audio_temp.c_str(), "wb");
-    if (!options.raw_video && !audio_file) {
-        capture_error("cannot write beside %s: %s", video_output.c_str(), strerror(errno));
-        video_abandon();
-        return false;
-    }
-    encoder_pid = spawn_ffmpeg(encoder_args(options, frame), &encoder_input);
-    if (encoder_pid == 0) {
+    video_encoder.pid = spawn_ffmpeg(encoder_args(options, frame), &video_encoder.input);
+    if (video_encoder.pid != 0 && !options.raw_video)
+        audio_encoder.pid = spawn_ffmpeg(audio_args(), &audio_encoder.input);
+    if (video_encoder.pid == 0 || (!options.raw_video && audio_encoder.pid == 0)) {
         video_abandon();
         return false;
     }
@@ -195,30 +204,55 @@ bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
 }
 
 // A write to ffmpeg failed: it has stopped; say why, from its status.
-static bool encoder_broke(void)
+static bool encoder_broke(Encoder *encoder)
 {
     int saved = errno;
-    close(encoder_input);
-    encoder_input = -1;
-    if (wait_ffmpeg(encoder_pid, "encoding the video"))
-        capture_error("ffmpeg stopped reading frames (%s); no video written", strerror(saved));
-    encoder_pid = 0;
+    close(encoder->input);
+    encoder->input = -1;
+    if (wait_ffmpeg(encoder->pid, encoder->task))
+        capture_error("ffmpeg stopped reading while %s (%s); no video written", encoder->task, strerror(saved));
+    encoder->pid = 0;
     video_abandon();
     return false;
 }
 
-static bool write_all(const uint8_t *bytes, size_t left)
+static bool encoder_write(Encoder *encoder, const void *data, size_t left)
 {
+    const uint8_t *bytes = (const uint8_t *)data;
     while (left > 0) {
-        ssize_t written = write(encoder_input, bytes, left);
+        ssize_t written = write(encoder->input, bytes, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return encoder_broke();
+            return encoder_broke(encoder);
         bytes += written;
         left -= (size_t)written;
     }
     return true;
+}
+
+// Its input closed, waits for it to end. False, with a message, unless it
+// succeeded.
+static bool encoder_finish(Encoder *encoder)
+{
+    close(encoder->input);
+    encoder->input = -1;
+    bool done = wait_ffmpeg(encoder->pid, encoder->task);
+    encoder->pid = 0;
+    return done;
+}
+
+static void encoder_stop(Encoder *encoder)
+{
+    if (encoder->input >= 0)
+        close(encoder->input);
+    encoder->input = -1;
+    if (encoder->pid > 0) {
+        kill(encoder->pid, SIGKILL);
+        waitpid(encoder->pid, nullptr, 0);
+        temp_remove_child(encoder->pid);
+    }
+    encoder->pid = 0;
 }
 
 bool video_add_frame(SDL_Surface *frame)
@@ -229,9 +263,9 @@ bool video_add_frame(SDL_Surface *frame)
     const uint8_t *pixels = (const uint8_t *)frame->pixels;
     bool written = true;
     if (frame->pitch == (int)row)
-        written = write_all(pixels, row * frame->h);
+        written = encoder_write(&video_encoder, pixels, row * frame->h);
     for (int y = 0; frame->pitch != (int)row && written && y < frame->h; y++)
-        written = write_all(pixels + (size_t)y * frame->pitch, row);
+        written = encoder_write(&video_encoder, pixels + (size_t)y * frame->pitch, row);
     if (SDL_MUSTLOCK(frame))
         SDL_UnlockSurface(frame);
     return written;
@@ -239,48 +273,26 @@ bool video_add_frame(SDL_Surface *frame)
 
 bool video_add_audio(const int16_t *samples, int frames)
 {
-    if (!audio_file)   // a raw video
+    if (audio_encoder.pid == 0)   // a raw video
         return true;
-    if (frames > 0 && fwrite(samples, 2 * sizeof(int16_t), (size_t)frames, audio_file) != (size_t)frames) {
-        capture_error("cannot write the sound beside %s: %s", video_output.c_str(), strerror(errno));
-        video_abandon();
-        return false;
-    }
-    return true;
+    return encoder_write(&audio_encoder, samples, (size_t)frames * 2 * sizeof(int16_t));
 }
 
 static std::vector<std::string> mux_args(void)
 {
     return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-i", video_temp,
-            "-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2", "-i", audio_temp,
-            "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-            "-c:a", "aac", "-b:a", "192k", "-ar", "48000",
+            "-i", video_temp, "-i", audio_temp, "-map", "0:v:0", "-map", "1:a:0", "-c", "copy",
             "-movflags", "+faststart", "-f", "mp4", "-y", final_temp};
-}
-
-// The sound and the H.264 stream into final_temp.
-static bool add_sound(void)
-{
-    bool closed = fclose(audio_file) == 0;
-    audio_file = nullptr;
-    if (!closed) {
-        capture_error("cannot write the sound beside %s: %s", video_output.c_str(), strerror(errno));
-        return false;
-    }
-    if (isatty(STDERR_FILENO))
-        fprintf(stderr, "kivurel_capture: adding the sound...\n");
-    int mux_pid = spawn_ffmpeg(mux_args(), nullptr);
-    return mux_pid != 0 && wait_ffmpeg(mux_pid, "adding the sound");
 }
 
 bool video_finish(void)
 {
-    close(encoder_input);
-    encoder_input = -1;
-    bool encoded = wait_ffmpeg(encoder_pid, "encoding the video");
-    encoder_pid = 0;
-    if (!encoded || (audio_file && !add_sound())) {
+    bool with_sound = audio_encoder.pid != 0;
+    bool encoded = encoder_finish(&video_encoder) && (!with_sound || encoder_finish(&audio_encoder));
+    if (encoded && with_sound && isatty(STDERR_FILENO))
+        fprintf(stderr, "kivurel_capture: adding the sound...\n");
+    int mux_pid = encoded && with_sound ? spawn_ffmpeg(mux_args(), nullptr) : 0;
+    if (!encoded || (with_sound && (mux_pid == 0 || !wait_ffmpeg(mux_pid, "adding the sound")))) {
         video_abandon();
         return false;
     }
@@ -296,18 +308,8 @@ bool video_finish(void)
 
 void video_abandon(void)
 {
-    if (audio_file)
-        fclose(audio_file);
-    audio_file = nullptr;
-    if (encoder_input >= 0)
-        close(encoder_input);
-    encoder_input = -1;
-    if (encoder_pid > 0) {
-        kill(encoder_pid, SIGKILL);
-        waitpid(encoder_pid, nullptr, 0);
-        temp_set_child(0);
-    }
-    encoder_pid = 0;
+    encoder_stop(&video_encoder);
+    encoder_stop(&audio_encoder);
     for (const std::string *path : {&video_temp, &audio_temp, &final_temp}) {
         unlink(path->c_str());
         temp_keep(*path);
