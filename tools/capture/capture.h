@@ -51,9 +51,9 @@ bool capture_sheet_write(const std::string &path);
 
 // The video: the 16-bit frames to ffmpeg, which scales them as
 // capture_scale does and encodes them (H.264); the audio to a second ffmpeg
-// (AAC) at the same time; then both put together into an MP4. Each returns false after
-// writing the reason to standard error, and then has removed its files.
-// `frame` has the size and pixel format of every frame to come.
+// (AAC) at the same time; then both put together into an MP4. Each returns
+// false after writing the reason to standard error, and then has removed
+// its files. `frame` has the size and pixel format of every frame to come.
 bool video_open(const CaptureOptions &options, int audio_rate, SDL_Surface *frame);
 bool video_add_frame(SDL_Surface *frame);
 bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
