@@ -1,6 +1,7 @@
 // Stills and the contact sheet: the shown frame as RGB at any size, nearest
 // neighbour with the aspect kept (so 1280x800 doubles every pixel), black
-// bars where the shapes differ. The video gets the same from ffmpeg.
+// bars where the shapes differ. The video's frames come from ffmpeg's
+// scaler, set up to match (capture_video.cpp).
 #include "capture.h"
 
 #include <cstring>
