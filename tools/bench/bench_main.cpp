@@ -15,7 +15,8 @@ static const char *USAGE =
     "       kivurel_bench --listen [--listen-seconds S] [--listen-idle] [--data DIR]\n"
     "Measures start-up (against decoding every picture on one core), the frame time\n"
     "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
-    "sound layer's CPU share and the capture speed.\n"
+    "sound layer's CPU share and the capture speed, also against libx264 alone\n"
+    "encoding the same frames.\n"
     "Each measurement runs N times (default 3) in fresh processes; the table shows\n"
     "medians. Frame times are CPU time of the drawing thread. --capture-seconds 0\n"
     "skips the capture (default: 20 seconds of timeline at 1280x800).\n"
@@ -173,6 +174,13 @@ static void print_capture(BenchRuns &runs, double seconds)
            "goal > 1x: %s\n",
            seconds, seconds * 60.0 / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
+    double ratio = median_of(runs, "capture_per_encoder_wall");
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("  against libx264 alone on the same frames, same settings: %.2f s wall, %.2f s CPU; capture is %.2fx\n"
+           "  its wall time, %.2fx its CPU time (load average %.2f)   goal <= 1.2x: %s\n",
+           median_of(runs, "encoder_wall_us") / 1e6, median_of(runs, "encoder_cpu_us") / 1e6, ratio,
+           median_of(runs, "capture_per_encoder_cpu"), load[0], verdict(ratio <= 1.2));
 }
 
 static bool parse(int argc, char **argv, BenchOptions *options)
@@ -255,14 +263,22 @@ int main(int argc, char **argv)
     }
     if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
         return 1;
+    std::string raw_frames;
+    if (options.capture_seconds > 0 && !bench_encoder_frames(options.data_dir, options.capture_seconds, &raw_frames))
+        return 1;
     for (int run = 0; options.capture_seconds > 0 && run < options.runs; run++) {
         BenchResult result;
-        if (!bench_run_capture(options.data_dir, 0.0, options.capture_seconds, &result))
+        bool ran = bench_run_capture(options.data_dir, 0.0, options.capture_seconds, &result) &&
+                   bench_run_encoder(raw_frames, options.capture_seconds, &result);
+        if (!ran) {
+            unlink(raw_frames.c_str());
             return 1;
+        }
         for (const auto &entry : result)
             capture[entry.first].push_back(entry.second);
         fprintf(stderr, "kivurel_bench: capture run %d of %d done\n", run + 1, options.runs);
     }
+    unlink(raw_frames.c_str());
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
     print_startup(startup, decode, decode_huge);
     print_scenes(frames);
