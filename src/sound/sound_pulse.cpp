@@ -15,7 +15,7 @@
 #include <thread>
 
 static const int PULSE_PIECE_FRAMES = 256;     // the smallest request: about 11 ms at 22500 Hz
-static const int PULSE_TARGET_FRAMES = 1024;   // the server's buffer for us: about 46 ms
+static const int PULSE_TARGET_FRAMES = 2048;   // the server's buffer for us: about 91 ms
 static const int FRAME_BYTES = 2 * sizeof(int16_t);
 
 static pa_mainloop *pulse_loop;

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 static const char *DEMO_SINK = "demo", *PLAIN_SINK = "plain";
-static const char *PLAIN_LATENCY_MS = "46";   // what a plain client asks for: two of our device buffers
 static const int DISK_CHUNK = 8 << 20;          // bytes written between two fsyncs
 static const int DISK_CHUNKS = 32;              // then the file starts over
 
@@ -48,27 +47,6 @@ static pid_t bench_spawn_disk_writer(const std::string &path)
     }
 }
 
-static pid_t bench_spawn_paplay(const ListenServer &server, const std::string &raw_path)
-{
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::string rate = "--rate=" + std::to_string(MUSIC_MIX_RATE), latency = std::string("--latency-msec=") + PLAIN_LATENCY_MS;
-    execlp("paplay", "paplay", ("--server=" + server.address).c_str(), "--device=plain", latency.c_str(), "--raw",
-           "--format=s16le", "--channels=2", rate.c_str(), raw_path.c_str(), (char *)nullptr);
-    _exit(127);
-}
-
-static bool bench_write_raw(const std::string &path, const std::vector<int16_t> &samples)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    bool ok = file && fwrite(samples.data(), sizeof(int16_t), samples.size(), file) == samples.size();
-    return (file ? fclose(file) == 0 : false) && ok;
-}
-
 static void bench_stop(const std::vector<pid_t> &children)
 {
     for (pid_t child : children)
@@ -92,7 +70,7 @@ static void print_listening(double seconds, int busy_loops, const ListenDemoRun 
     else
         printf("\nListening run: %.0f s through PulseAudio (null sinks at %d Hz), no load\n", seconds, MUSIC_MIX_RATE);
     print_dropouts("the demo:", listen_dropouts(demo, track, until_s));
-    print_dropouts(("paplay --latency-msec=" + std::string(PLAIN_LATENCY_MS) + ":").c_str(),
+    print_dropouts(("paplay --latency-msec=" + std::string(LISTEN_PLAIN_LATENCY_MS) + ":").c_str(),
                    listen_dropouts(plain, track, until_s));
     std::vector<double> offsets = listen_flash_offsets_ms(run.flash_s, listen_heard_crossings(demo), 0.15);
     printf("  flash minus heard beat: median %.1f ms (p10 %.1f, p90 %.1f) over %zu of %zu lightings   goal +-17 ms: %s\n",
@@ -114,10 +92,9 @@ int bench_listen(const std::string &data_dir, double seconds, int busy_loops)
         return 1;
     }
     std::vector<int16_t> track = listen_track("kivurel.mp3", MUSIC_MIX_RATE);
-    std::string raw = server.dir + "/track.raw";
     ListenRecorder *demo_ear = listen_record_start(server, DEMO_SINK, MUSIC_MIX_RATE, &why);
     ListenRecorder *plain_ear = demo_ear ? listen_record_start(server, PLAIN_SINK, MUSIC_MIX_RATE, &why) : nullptr;
-    if (track.empty() || !bench_write_raw(raw, track) || !plain_ear) {
+    if (track.empty() || !plain_ear) {
         fprintf(stderr, "kivurel_bench: no listening run: %s\n", track.empty() ? "no track" : why.c_str());
         listen_server_stop(&server);
         return 1;
@@ -128,9 +105,10 @@ int bench_listen(const std::string &data_dir, double seconds, int busy_loops)
     if (busy_loops > 0)
         load.push_back(bench_spawn_disk_writer(server.dir + "/disk-load"));
     fprintf(stderr, "kivurel_bench: listening for %.0f s%s\n", seconds, busy_loops > 0 ? " under load" : "");
-    load.push_back(bench_spawn_paplay(server, raw));
+    pid_t plain_player = listen_plain_start(server, PLAIN_SINK, track, MUSIC_MIX_RATE);
     ListenDemoRun run = listen_play_demo(server, DEMO_SINK, seconds);
     double until_s = listen_now_s();
+    listen_plain_stop(plain_player);
     bench_stop(load);
     ListenRecording demo = listen_record_stop(demo_ear), plain = listen_record_stop(plain_ear);
     listen_server_stop(&server);

@@ -24,13 +24,17 @@ bool listen_server_start(ListenServer *server, const std::vector<std::string> &s
 void listen_server_stop(ListenServer *server);
 
 // A sink's monitor recorded on a thread of its own. Frame i of `samples`
-// (stereo, interleaved) left the sink at `start_s` + i / rate, on the
-// steady clock in seconds.
+// (stereo, interleaved) left the sink at `start_s` + i x `frame_s`, on the
+// steady clock in seconds: the sink's clock runs a little off the system's
+// (tens of parts per million, milliseconds over the whole demo), so its
+// pace is measured rather than taken as 1 / rate.
 struct ListenRecording {
     std::vector<int16_t> samples;
     double start_s;
+    double frame_s;
     int rate;
 };
+double listen_frame_time(const ListenRecording &recording, double frame);
 struct ListenRecorder;   // opaque: the thread and its connection
 
 // Starts recording `sink`'s monitor and returns once the first audio has
@@ -68,6 +72,14 @@ std::vector<double> listen_heard_crossings(const ListenRecording &recording);
 // nearest heard crossing (within `window_s`), in milliseconds.
 std::vector<double> listen_flash_offsets_ms(const std::vector<double> &flash_s, const std::vector<double> &heard_s,
                                             double window_s);
+
+// paplay, a plain client, playing `track` (stereo at `rate`) into `sink`,
+// asking the server for LISTEN_PLAIN_LATENCY_MS as a music player would:
+// the yardstick for dropouts. Returns its process (-1 when the track cannot
+// be written); listen_plain_stop ends it.
+#define LISTEN_PLAIN_LATENCY_MS "46"
+pid_t listen_plain_start(const ListenServer &server, const char *sink, const std::vector<int16_t> &track, int rate);
+void listen_plain_stop(pid_t player);
 
 // The demo played in this process through `server`'s `sink` with SDL's
 // pulseaudio driver and (unless SDL_VIDEODRIVER names one) dummy video, from

@@ -113,10 +113,10 @@ ListenDropouts listen_dropouts(const ListenRecording &recording, const std::vect
     ListenDropouts result = {0, 0.0, 0.0, 0.0, 0.0, 0.0};
     const double frame_ms = 1000.0 / recording.rate;
     size_t heard_frames = recording.samples.size() / 2, track_frames = track.size() / 2;
-    double until_frames = std::max(0.0, (until_s - recording.start_s) * recording.rate);
+    double until_frames = std::max(0.0, (until_s - recording.start_s) / recording.frame_s);
     size_t limit = until_frames < (double)heard_frames ? (size_t)until_frames : heard_frames;
     size_t i0 = first_sound(recording.samples, limit), j0 = first_sound(track, track_frames);
-    result.first_heard_s = recording.start_s + (double)i0 / recording.rate;
+    result.first_heard_s = listen_frame_time(recording, (double)i0);
     std::vector<std::pair<size_t, size_t>> silences = silent_stretches(recording.samples, i0, limit);
 
     // Follow the track through the recording, one check a step: a silence
@@ -156,7 +156,7 @@ std::vector<double> listen_heard_crossings(const ListenRecording &recording)
         level_meter_read(&meter, 0, &left, &right);
         bool lit = beat_flash_lit(beat_flash_level(left, right));
         if (lit && !was_lit)
-            crossings.push_back(recording.start_s + (double)(at + meter.slice_frames) / recording.rate);
+            crossings.push_back(listen_frame_time(recording, (double)(at + meter.slice_frames)));
         was_lit = lit;
     }
     return crossings;

@@ -3,6 +3,7 @@
 #include "listen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +19,16 @@
 static const int READ_FRAMES = 45;
 static const double FIRST_AUDIO_LIMIT_S = 30.0;
 
+static const double FIT_WINDOW_S = 2.0;   // the earliest read of each such stretch fits the clock
+
+// A read's frames so far, and its time less those frames at the nominal rate.
+struct ListenStamp {
+    double frames;
+    double offset_s;
+};
+
 struct ListenRecorder {
+    std::vector<ListenStamp> stamps;
     pa_simple *connection;
     std::thread thread;
     std::atomic<bool> stop;
@@ -34,8 +44,9 @@ double listen_now_s(void)
 }
 
 // A read cannot return before the sink has played what it returns, so the
-// earliest "read time less frames so far" over the whole run is the closest
-// bound on when frame 0 left the sink.
+// earliest "read time less frames so far" in a stretch is the closest bound
+// there on when frame 0 left the sink; listen_fit_clock draws a line
+// through those bounds.
 static void listen_record_run(ListenRecorder *recorder)
 {
     ListenRecording *recording = &recorder->recording;
@@ -48,7 +59,7 @@ static void listen_record_run(ListenRecorder *recorder)
         double now = listen_now_s();
         recording->samples.insert(recording->samples.end(), buffer, buffer + READ_FRAMES * 2);
         frames += READ_FRAMES;
-        recording->start_s = std::min(recording->start_s, now - (double)frames / recording->rate);
+        recorder->stamps.push_back({(double)frames, now - (double)frames / recording->rate});
         if (frames == READ_FRAMES) {
             std::lock_guard<std::mutex> hold(recorder->lock);
             recorder->running = true;
@@ -73,7 +84,6 @@ ListenRecorder *listen_record_start(const ListenServer &server, const char *sink
     ListenRecorder *recorder = new ListenRecorder();
     recorder->connection = connection;
     recorder->recording.rate = rate;
-    recorder->recording.start_s = 1e300;
     recorder->thread = std::thread(listen_record_run, recorder);
     std::unique_lock<std::mutex> hold(recorder->lock);
     if (!recorder->started.wait_for(hold, std::chrono::duration<double>(FIRST_AUDIO_LIMIT_S),
@@ -86,12 +96,39 @@ ListenRecorder *listen_record_start(const ListenServer &server, const char *sink
     return recorder;
 }
 
+// Least squares through the earliest stamp of each window: offset = a + b x frames.
+static void listen_fit_clock(const std::vector<ListenStamp> &stamps, ListenRecording *recording)
+{
+    std::vector<ListenStamp> earliest;
+    double window = FIT_WINDOW_S * recording->rate;
+    for (const ListenStamp &stamp : stamps) {
+        if (earliest.empty() || stamp.frames >= earliest.back().frames - std::fmod(earliest.back().frames, window) + window)
+            earliest.push_back(stamp);
+        else if (stamp.offset_s < earliest.back().offset_s)
+            earliest.back() = stamp;
+    }
+    if (earliest.size() > 2)
+        earliest.erase(earliest.begin());   // the connection's first reads may come in a burst
+    double n = (double)earliest.size(), sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const ListenStamp &e : earliest)
+        sx += e.frames, sy += e.offset_s, sxx += e.frames * e.frames, sxy += e.frames * e.offset_s;
+    double slope = n > 1 && n * sxx != sx * sx ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
+    recording->start_s = n > 0 ? (sy - slope * sx) / n : 0.0;
+    recording->frame_s = 1.0 / recording->rate + slope;
+}
+
+double listen_frame_time(const ListenRecording &recording, double frame)
+{
+    return recording.start_s + frame * recording.frame_s;
+}
+
 ListenRecording listen_record_stop(ListenRecorder *recorder)
 {
     recorder->stop.store(true);
     recorder->thread.join();   // a read returns within READ_FRAMES
     pa_simple_free(recorder->connection);
     ListenRecording recording = std::move(recorder->recording);
+    listen_fit_clock(recorder->stamps, &recording);
     delete recorder;
     return recording;
 }
