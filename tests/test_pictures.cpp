@@ -3,7 +3,8 @@
 // fonts are laid out where their loaders look; the generator is
 // deterministic.
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "scenes/credits_roll.h"
 #include "scenes/scroller.h"
 #include "test_support.h"
 #include "text/grid_font.h"

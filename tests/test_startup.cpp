@@ -1,8 +1,10 @@
 // The real demo binary, headless: every way start-up can fail, and the
 // signals that end a run through the normal shutdown.
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "driver/asset_loader.h"
 #include "driver/demo.h"
+#include "driver/heap.h"
 #include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "test_support.h"

@@ -1,5 +1,5 @@
 // Start-up and shutdown: every way the program can end, in a fixed order.
-#include "driver/assets.h"
+#include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"

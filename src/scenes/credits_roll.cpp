@@ -1,8 +1,9 @@
 // The credits roll.
 #include "scenes/credits_roll.h"
 #include "scenes/scenes.h"
-#include "driver/assets.h"
-#include "driver/demo.h"
+#include "driver/asset_handles.h"
+#include "driver/demo_clock.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "text/marker_font.h"
 

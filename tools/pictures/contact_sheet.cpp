@@ -6,7 +6,8 @@
 #include "pictures.h"
 #include "png_out.h"
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "scenes/credits_roll.h"
 #include "text/grid_font.h"
 #include "text/marker_font.h"
 #include <SDL.h>
