@@ -235,8 +235,9 @@ TEST(Pictures, LabelFontHasOneGlyphPerPrintableCodeAndFitsTheBar)
     EXPECT_GT(font->glyphs[32].w, 3) << "the space takes the width of '!'";
     EXPECT_GE(font_height(font), 24);
     EXPECT_LE(font_height(font), 40);
-    // The longest label, printed at x 28, ends before the vertical bar at 490.
-    EXPECT_LT(28 + font_text_width(font, "composing & organizing: kelmot"), 490);
+    // Every credit label ends before the vertical bar it is printed beside.
+    for (const CreditRow &row : CREDIT_ROWS)
+        EXPECT_LT(CREDITS_LABEL_X + font_text_width(font, row.label), CREDITS_VBAR_X) << row.label;
     // The bottom-left pixel (the transparent colour) is the background of the glyph area.
     uint32_t key = test_pixel(font->surface, 0, font->height - 1);
     EXPECT_EQ(test_pixel(font->surface, font->surface->w - 1, font->height - 1), key);
