@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -34,12 +32,6 @@ static RunResult capture(std::vector<std::string> args, const std::string &workd
 {
     args.insert(args.begin(), {capture_binary(), "--data", absolute(test_data_dir())});
     return test_run(args, workdir, env, 300.0, signal_number, signal_when);
-}
-
-static std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 static std::vector<std::string> dir_entries(const std::string &dir)
@@ -79,9 +71,9 @@ TEST(Capture, StillsAreTheSameBytesEveryRunAndScaleWithBars)
     }
     EXPECT_EQ(dir_entries(first).size(), 3u);
     for (const char *name : {"/still-004.00.png", "/still-006.50.png", "/still-007.25.png"}) {
-        std::string bytes = read_file(first + name);
+        std::string bytes = test_read_file(first + name);
         ASSERT_FALSE(bytes.empty()) << name;
-        EXPECT_EQ(bytes, read_file(second + name)) << name;
+        EXPECT_EQ(bytes, test_read_file(second + name)) << name;
     }
     SDL_Surface *before = IMG_Load((first + "/still-004.00.png").c_str());
     SDL_Surface *logo = IMG_Load((first + "/still-006.50.png").c_str());
@@ -160,7 +152,7 @@ TEST(Capture, ShortVideoIsAnMp4WithH264AndAacShowingTheFrames)
 TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
 {
     std::string fake = test_temp_dir("fake-ffmpeg");
-    std::ofstream(fake + "/ffmpeg") << "#!/bin/sh\nexit 1\n";
+    ASSERT_TRUE(test_write_file(fake + "/ffmpeg", "#!/bin/sh\nexit 1\n"));
     chmod((fake + "/ffmpeg").c_str(), 0755);
     struct { const char *path; const char *message; } cases[] = {
         {"", "ffmpeg failed with exit status 1"},

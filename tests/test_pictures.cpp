@@ -12,9 +12,7 @@
 #include <SDL_image.h>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -100,12 +98,6 @@ void census(SDL_Surface *s, uint32_t raw, long *equal, size_t *distinct)
                 values.insert(p);
         }
     *distinct = values.size();
-}
-
-std::string file_bytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -260,8 +252,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
     RunResult run = test_run({generator, "--only", list, dir}, dir, {}, 120);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string &n : names) {
-        std::string again = file_bytes(dir + "/" + n);
+        std::string again = test_read_file(dir + "/" + n);
         EXPECT_FALSE(again.empty()) << n;
-        EXPECT_TRUE(again == file_bytes(gfx(n))) << n << " differs from the build's copy";
+        EXPECT_TRUE(again == test_read_file(gfx(n))) << n << " differs from the build's copy";
     }
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -56,7 +57,7 @@ TEST(Startup, NoVideoDriverReportsSdlsReason)
 TEST(Startup, MissingPictureDirectoryIsReportedOnce)
 {
     std::string dir = test_temp_dir("nogfx");
-    ASSERT_EQ(system(("ln -s '" + test_data_dir() + "/kivurel.mp3' '" + dir + "/kivurel.mp3'").c_str()), 0);
+    std::filesystem::create_symlink(test_data_dir() + "/kivurel.mp3", dir + "/kivurel.mp3");
     RunResult r = run_demo(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error!\nThe picture directory GFX/ was not found in the working directory.\n");
@@ -66,8 +67,9 @@ TEST(Startup, EveryMissingPictureIsNamedWithTheReason)
 {
     std::string dir = test_linked_data("data");
     std::string gfx = dir + "/GFX/";
-    ASSERT_EQ(system(("rm '" + gfx + "kei7.png' '" + gfx + "parafont.png' '" + gfx + "ruohis.png'").c_str()), 0);
-    std::ofstream(gfx + "ruohis.png") << "not a picture";
+    for (const char *name : {"kei7.png", "parafont.png", "ruohis.png"})
+        ASSERT_TRUE(std::filesystem::remove(gfx + name)) << name;
+    ASSERT_TRUE(test_write_file(gfx + "ruohis.png", "not a picture"));
     RunResult r = run_demo(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Error!\n3 picture files could not be loaded:\n", 0), 0u) << r.out;
@@ -174,21 +176,20 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
     ASSERT_EQ(paths.back(), "GFX/parafont.png");
     const struct {
         const char *path;
-        const char *make;  // run in the working directory, the link removed first
+        const char *make;  // shell command run in the working directory, the link removed first
     } broken[] = {
-        {"GFX/parafont.png", "head -c 999 '%DATA%/GFX/parafont.png' > GFX/parafont.png"},
+        {"GFX/parafont.png", "head -c 999 \"$DATA/GFX/parafont.png\" > GFX/parafont.png"},
         {"GFX/ein.png", "mkfifo GFX/ein.png"},
-        {"GFX/god.png", "head -c 100 '%DATA%/GFX/god.png' > GFX/god.png"},
+        {"GFX/god.png", "head -c 100 \"$DATA/GFX/god.png\" > GFX/god.png"},
         {"GFX/ruo4.png", ": > GFX/ruo4.png"},
-        {"GFX/kei0.png", "head -c 2000 '%DATA%/GFX/kei0.png' > GFX/kei0.png"},
+        {"GFX/kei0.png", "head -c 2000 \"$DATA/GFX/kei0.png\" > GFX/kei0.png"},
         {"GFX/credit.png", "mkdir GFX/credit.png"},
     };
     std::string dir = test_linked_data("broken");
     for (const auto &b : broken) {
-        std::string make = b.make;
-        for (size_t at; (at = make.find("%DATA%")) != std::string::npos;)
-            make.replace(at, 6, test_data_dir());
-        ASSERT_EQ(system(("cd '" + dir + "' && rm " + b.path + " && " + make).c_str()), 0) << make;
+        ASSERT_TRUE(std::filesystem::remove(dir + "/" + b.path)) << b.path;
+        RunResult made = test_run({"/bin/sh", "-c", b.make}, dir, {"DATA=" + test_data_dir()}, 60.0);
+        ASSERT_EQ(made.status, 0) << b.make << ": " << made.err;
     }
     // What this process's own loader says of each, in catalogue order.
     std::string expected = "Error!\n" + std::to_string(std::size(broken)) + " picture files could not be loaded:\n";
@@ -211,7 +212,7 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, expected) << (cores.empty() ? "every core" : "one core");
     }
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Startup, OneCoreStillStartsAndPlays)
