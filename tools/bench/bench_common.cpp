@@ -1,5 +1,6 @@
 // Clocks, statistics, and the child processes the measurements run in.
 #include "bench.h"
+#include "driver/program_dir.h"
 #include "driver/schedule.h"
 
 #include <algorithm>
@@ -70,17 +71,6 @@ static bool bench_result_read(const std::string &path, BenchResult *result)
     return !result->empty();
 }
 
-static std::string own_directory(void)
-{
-    char exe[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0)
-        return ".";
-    exe[length] = '\0';
-    std::string path = exe;
-    return path.substr(0, path.rfind('/'));
-}
-
 // Runs argv with the demo's headless drivers, output to /dev/null; returns
 // the exit status (-1 when it could not start).
 static int run_quietly(const std::vector<std::string> &args, const std::string &workdir)
@@ -118,7 +108,7 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
     std::string path = temp_file(mode);
     result->clear();
     *started_us = bench_wall_us();
-    int status = run_quietly({own_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
+    int status = run_quietly({program_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
     bool read = status == 0 && bench_result_read(path, result);
     unlink(path.c_str());
     if (!read)
@@ -140,7 +130,7 @@ bool bench_run_capture(const std::string &data_dir, double from, double to, Benc
     snprintf(from_text, sizeof from_text, "%g", from);
     snprintf(to_text, sizeof to_text, "%g", to);
     double cpu_before = children_cpu_us(), wall_before = bench_wall_us();
-    int status = run_quietly({own_directory() + "/../capture/kivurel_capture", "--data", data_dir, "--from",
+    int status = run_quietly({program_directory() + "/../capture/kivurel_capture", "--data", data_dir, "--from",
                               from_text, "--to", to_text, "--output", output}, data_dir);
     (*result)["wall_us"] = bench_wall_us() - wall_before;
     (*result)["cpu_us"] = children_cpu_us() - cpu_before;   // the capture and its ffmpeg runs
