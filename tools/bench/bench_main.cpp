@@ -3,22 +3,30 @@
 #include "bench.h"
 #include "driver/picture_queue.h"
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 static const char *USAGE =
-    "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--startup-only] [--data DIR]\n"
-    "Measures start-up (against decoding every picture on one core), the frame time\n"
-    "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
-    "sound layer's CPU share and the capture speed.\n"
-    "Each measurement runs N times (default 3) in fresh processes; the table shows\n"
-    "medians. Frame times are CPU time of the drawing thread. --capture-seconds 0\n"
-    "skips the capture (default: 20 seconds of timeline at 1280x800).\n"
-    "--startup-only measures start-up and its floor and nothing else.\n";
+    "Usage: kivurel_bench [OPTION]...\n"
+    "Measures start-up (against decoding every picture on one core, and without\n"
+    "its huge-page heap), the frame time of every scene against a bare\n"
+    "clear-and-flip frame, the software gamma, the sound layer's CPU share and the\n"
+    "capture speed. Each measurement runs in fresh processes; the table shows\n"
+    "medians. Frame times are CPU time of the drawing thread.\n"
+    "\n"
+    "      --runs N             runs of each measurement (default 3)\n"
+    "      --capture-seconds S  seconds of timeline to capture at 1280x800\n"
+    "                           (default 20; 0 skips the capture)\n"
+    "      --startup-only       measure start-up and its floors and nothing else\n"
+    "      --data DIR           the demo's data directory (default: the build's)\n"
+    "  -h, --help               show this help and exit\n";
 
 struct BenchOptions {
     int runs;
@@ -166,26 +174,80 @@ static void print_capture(BenchRuns &runs, double seconds)
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
 }
 
-static bool parse(int argc, char **argv, BenchOptions *options)
+static int usage_error(const char *format, const char *detail)
+{
+    fprintf(stderr, "kivurel_bench: ");
+    fprintf(stderr, format, detail);
+    fprintf(stderr, "\nUsage: kivurel_bench [OPTION]...\nTry 'kivurel_bench --help' for more information.\n");
+    return 2;
+}
+
+// A number from `low` to `high`, the whole text of it.
+static bool parse_number(const char *text, double low, double high, double *number)
+{
+    char *end;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value < low || value > high)
+        return false;
+    *number = value;
+    return true;
+}
+
+enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_DATA };
+
+static const struct option LONG_OPTIONS[] = {
+    {"runs", required_argument, nullptr, OPT_RUNS},
+    {"capture-seconds", required_argument, nullptr, OPT_CAPTURE_SECONDS},
+    {"startup-only", no_argument, nullptr, OPT_STARTUP_ONLY},
+    {"data", required_argument, nullptr, OPT_DATA},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// One option's value into `options`. Returns -1, or the exit status.
+static int apply_option(int option, const char *value, BenchOptions *options)
+{
+    double number;
+    switch (option) {
+    case 'h': fputs(USAGE, stdout); return 0;
+    case OPT_RUNS:
+        if (!parse_number(value, 1, 1000, &number) || number != (int)number)
+            return usage_error("--runs needs a whole number from 1 to 1000, not '%s'", value);
+        options->runs = (int)number;
+        return -1;
+    case OPT_CAPTURE_SECONDS:
+        if (!parse_number(value, 0, 192, &options->capture_seconds))
+            return usage_error("--capture-seconds needs seconds from 0 to 192, not '%s'", value);
+        return -1;
+    case OPT_STARTUP_ONLY: options->startup_only = true; return -1;
+    case OPT_DATA: options->data_dir = value; return -1;
+    default: return usage_error("%s", "unknown option or missing value");
+    }
+}
+
+// Returns -1 to go on, otherwise the exit status (0 after --help, 2 after a
+// usage error, whose message has been written).
+static int parse(int argc, char **argv, BenchOptions *options)
 {
     options->runs = 3;
     options->capture_seconds = 20.0;
     options->startup_only = false;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
-    for (int i = 1; i < argc; i++) {
-        bool has_value = i + 1 < argc;
-        if (!strcmp(argv[i], "--runs") && has_value)
-            options->runs = atoi(argv[++i]);
-        else if (!strcmp(argv[i], "--capture-seconds") && has_value)
-            options->capture_seconds = atof(argv[++i]);
-        else if (!strcmp(argv[i], "--startup-only"))
-            options->startup_only = true;
-        else if (!strcmp(argv[i], "--data") && has_value)
-            options->data_dir = argv[++i];
-        else
-            return false;
+    opterr = 0;   // our own message instead of getopt's
+    int option;
+    while ((option = getopt_long(argc, argv, ":h", LONG_OPTIONS, nullptr)) != -1) {
+        if (option == ':')
+            return usage_error("option '%s' needs a value", argv[optind - 1]);
+        if (option == '?')
+            return usage_error("unknown option '%s'", argv[optind - 1]);
+        int status = apply_option(option, optarg, options);
+        if (status >= 0)
+            return status;
     }
-    return options->runs >= 1 && options->capture_seconds >= 0.0 && options->capture_seconds <= 192.0;
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    return -1;
 }
 
 static int run_child(const char *mode, const char *result_path)
@@ -208,14 +270,9 @@ int main(int argc, char **argv)
     if (argc == 4 && !strcmp(argv[1], "--child"))
         return run_child(argv[2], argv[3]);
     BenchOptions options;
-    if (argc == 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    if (!parse(argc, argv, &options)) {
-        fputs(USAGE, stderr);
-        return 2;
-    }
+    int status = parse(argc, argv, &options);
+    if (status >= 0)
+        return status;
     char *data = realpath(options.data_dir.c_str(), nullptr);
     if (!data) {
         fprintf(stderr, "kivurel_bench: no data directory at %s\n", options.data_dir.c_str());
