@@ -339,19 +339,24 @@ TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
 }
 
 // The mappings advised for huge pages (their flags in /proc/self/smaps
-// include "hg"), as [start, end) address pairs.
-static std::vector<std::pair<uintptr_t, uintptr_t>> huge_page_mappings(void)
+// include "hg"), as [start, end) address pairs; `outside_heap` counts those
+// that are not the heap's.
+static std::vector<std::pair<uintptr_t, uintptr_t>> huge_page_mappings(int *outside_heap)
 {
     std::vector<std::pair<uintptr_t, uintptr_t>> advised;
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
     unsigned long lo, hi, start = 0, end = 0;
+    bool heap = false;
+    *outside_heap = 0;
     while (std::getline(smaps, line)) {
         if (sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2) {
             start = lo;
             end = hi;
+            heap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
         } else if (line.compare(0, 8, "VmFlags:") == 0 && line.find(" hg") != std::string::npos) {
             advised.push_back({start, end});
+            *outside_heap += !heap;
         }
     }
     return advised;
@@ -371,22 +376,25 @@ struct HugePageReport {
     int started;  // demo_startup's status
     int pictures;
     int not_advised;
+    int advised_outside_heap;  // mappings
     char first[64];
 };
 
 // The pictures are first written as they decode; in memory advised for huge
-// pages that costs a fault per 2 MiB, not per 4 KiB.
+// pages that costs a fault per 2 MiB, not per 4 KiB. The advice stays on the
+// heap: nothing below its first page is advised.
 TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
 {
-    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
-        GTEST_SKIP() << "this kernel has no transparent huge pages";
-    HugePageReport failed{-1, 0, 0, ""};
+    if (!heap_huge_pages_available())
+        GTEST_SKIP() << "no huge-page heap here: a sanitizer's allocator, another C library, "
+                        "or a kernel without transparent huge pages";
+    HugePageReport failed{-1, 0, 0, -1, ""};
     HugePageReport r = test_in_child<HugePageReport>(
         [] {
-            HugePageReport report{-1, 0, 0, ""};
+            HugePageReport report{-1, 0, 0, -1, ""};
             if (chdir(test_data_dir().c_str()) != 0 || (report.started = demo_startup()) != 0)
                 return report;
-            auto advised = huge_page_mappings();
+            auto advised = huge_page_mappings(&report.advised_outside_heap);
             for (int i = 0; i < catalogue_size(); i++) {
                 const CatalogueRow &row = catalogue_row(i);
                 for (int frame = 0; row.handle && frame < row.count; frame++, report.pictures++) {
@@ -403,4 +411,5 @@ TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
     ASSERT_EQ(r.started, 0);
     EXPECT_EQ(r.pictures, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
     EXPECT_EQ(r.not_advised, 0) << "of " << r.pictures << ", the first " << r.first;
+    EXPECT_EQ(r.advised_outside_heap, 0);
 }

@@ -19,8 +19,10 @@
 static const double FRAME_RATE = 60.0;   // frames per second of the virtual clock
 static const int REPEATS = 2000;         // frames per synthetic measurement
 
-int bench_child_startup(const char *result_path)
+// Start-up to the first flip, on start-up's huge-page heap or without it.
+int bench_child_startup(const char *result_path, bool huge_pages)
 {
+    heap_huge_pages_wanted = huge_pages;
     if (demo_startup() != 0)
         return 1;
     main_loop_frame();

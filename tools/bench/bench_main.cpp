@@ -72,12 +72,13 @@ static bool collect(const char *mode, const BenchOptions &options, BenchRuns *ru
 
 // Start-up and its floor in turn, run after run, so that both see the
 // same machine.
-static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *decode,
-                            BenchRuns *decode_huge)
+static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *startup_plain,
+                            BenchRuns *decode, BenchRuns *decode_huge)
 {
     for (int run = 0; run < options.runs; run++)
-        if (!collect_run("startup", options, run, startup) || !collect_run("decode", options, run, decode) ||
-            !collect_run("decode-huge", options, run, decode_huge))
+        if (!collect_run("startup", options, run, startup) ||
+            !collect_run("startup-plain", options, run, startup_plain) ||
+            !collect_run("decode", options, run, decode) || !collect_run("decode-huge", options, run, decode_huge))
             return false;
     return true;
 }
@@ -90,7 +91,8 @@ static const char *verdict(bool met)
 // Start-up against its floor: decoding every picture on one core, as
 // start-up did before it decoded on every core; and against the same on
 // the huge-page heap start-up now prepares, what is left for the cores.
-static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_huge)
+// Then start-up without that heap, the gain the heap has to show.
+static void print_startup(BenchRuns &runs, BenchRuns &plain, BenchRuns &decode, BenchRuns &decode_huge)
 {
     double median = median_of(runs, "startup_us") / 1e6;
     double floor = median_of(decode, "decode_us") / 1e6;
@@ -105,6 +107,10 @@ static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_
            verdict(median <= 0.6 * floor));
     double huge = median_of(decode_huge, "decode_us") / 1e6;
     printf("  the same on start-up's huge-page heap: %.3f s wall; start-up is %.2f of it\n", huge, median / huge);
+    double without = median_of(plain, "startup_us") / 1e6;
+    printf("  start-up without the huge-page heap: %.3f s wall (worst %.3f s), %.3f s CPU; the heap saves %.0f%%\n",
+           without, worst_of(plain, "startup_us") / 1e6, median_of(plain, "startup_cpu_us") / 1e6,
+           100.0 * (1.0 - median / without));
     printf("  load average %.2f %.2f %.2f\n\n", load[0], load[1], load[2]);
 }
 
@@ -253,7 +259,9 @@ static int parse(int argc, char **argv, BenchOptions *options)
 static int run_child(const char *mode, const char *result_path)
 {
     if (!strcmp(mode, "startup"))
-        return bench_child_startup(result_path);
+        return bench_child_startup(result_path, true);
+    if (!strcmp(mode, "startup-plain"))
+        return bench_child_startup(result_path, false);
     if (!strcmp(mode, "decode"))
         return bench_child_decode(result_path, false);
     if (!strcmp(mode, "decode-huge"))
@@ -280,12 +288,12 @@ int main(int argc, char **argv)
     }
     options.data_dir = data;
     free(data);
-    BenchRuns startup, decode, decode_huge, frames, sound, capture;
-    if (!collect_startup(options, &startup, &decode, &decode_huge))
+    BenchRuns startup, startup_plain, decode, decode_huge, frames, sound, capture;
+    if (!collect_startup(options, &startup, &startup_plain, &decode, &decode_huge))
         return 1;
     if (options.startup_only) {
         printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-        print_startup(startup, decode, decode_huge);
+        print_startup(startup, startup_plain, decode, decode_huge);
         return 0;
     }
     if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
@@ -299,7 +307,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "kivurel_bench: capture run %d of %d done\n", run + 1, options.runs);
     }
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-    print_startup(startup, decode, decode_huge);
+    print_startup(startup, startup_plain, decode, decode_huge);
     print_scenes(frames);
     print_floors(frames);
     print_gamma(frames);
