@@ -20,13 +20,27 @@ maintainer="velmo <velmo@kivurel.invalid>"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# A binary built with a sanitizer needs the sanitizer's runtime and ends on
+# its first finding: it is never packed.
+refuse_instrumented() {
+  local binary
+  for binary in "$@"; do
+    if objdump -T "$binary" | grep -qE '__(asan|tsan|ubsan|msan|lsan)_'; then
+      echo "make_release.sh: $(basename "$binary") is built with a sanitizer; pack a build" \
+           "configured with -DKIVUREL_SANITIZERS= (package.sh makes one)" >&2
+      exit 1
+    fi
+  done
+}
+
 # Installs the build under `prefix` inside `destdir`, with the binaries
 # stripped as Debian strips them.
 install_tree() {
   local destdir="$1" prefix="$2"
+  local binaries=("$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture")
   DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" > /dev/null
-  strip --remove-section=.comment --remove-section=.note --strip-unneeded \
-    "$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture"
+  refuse_instrumented "${binaries[@]}"
+  strip --remove-section=.comment --remove-section=.note --strip-unneeded "${binaries[@]}"
 }
 
 set_time_stamps() {
