@@ -120,7 +120,8 @@ make_deb() {
   (cd "$tree" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
   debian_control "$depends" "$size" > "$tree/DEBIAN/control"
   set_time_stamps "$tree"
-  local deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
+  local deb
+  deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
   dpkg-deb --root-owner-group -Zxz --build "$tree" "$work/$deb" > /dev/null
   mv "$work/$deb" "$dist/$deb"
   echo "$dist/$deb"
@@ -129,7 +130,8 @@ make_deb() {
 # The archive is the same install under a folder of its own, with the
 # launcher and the documents on top.
 make_archive() {
-  local name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
+  local name
+  name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
   local tree="$work/archive/$name"
   install_tree "" "$tree"
   mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"

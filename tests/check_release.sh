@@ -33,9 +33,11 @@ for run in first second; do
   "$root/scripts/make_release.sh" "$build" "$tmp/$run" > "$tmp/$run.log" 2>&1 ||
     { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
 done
+# shellcheck source=/dev/null
 source "$build/release.env"
 deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
 archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
+# shellcheck disable=SC2012  # names of our own making
 [ "$(cd "$tmp/first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$tmp/first")"
 for file in "$deb" "$archive"; do
   cmp "$tmp/first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
@@ -97,5 +99,5 @@ mkdir "$tmp/fresh"
 tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"
 top="$(ls "$tmp/fresh")"
 [ "$top" = "$(basename "$archive" .tar.gz)" ] || fail "the archive does not unpack into one folder of its name: $top"
-[ -s "$tmp/fresh/$top/README.md" ] && [ -s "$tmp/fresh/$top/LICENSE" ] || fail "README.md or LICENSE missing on top"
+{ [ -s "$tmp/fresh/$top/README.md" ] && [ -s "$tmp/fresh/$top/LICENSE" ]; } || fail "README.md or LICENSE missing on top"
 demo_runs "$tmp/fresh/$top/kivurel" "$tmp/fresh/$top/share/kivurel" "$tmp/fresh/$top/libexec/kivurel/kivurel"

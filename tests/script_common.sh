@@ -16,13 +16,14 @@ fi
 # output going to OUT and ERR, until standard output is TEXT (when given) or
 # SECONDS have passed, then SIGTERM (SIGKILL if it does not end within 30 s).
 # Sets demo_status to its exit status.
+# shellcheck disable=SC2034  # demo_status is read by the caller
 run_demo_until() {
   local demo="$1" dir="$2" out="$3" err="$4" seconds="$5" text="${6:-}"
   (cd "$dir" && exec "$demo") >"$out" 2>"$err" &
   local pid=$!
   for _ in $(seq $((seconds * 10))); do
     kill -0 "$pid" 2>/dev/null || break
-    [ -n "$text" ] && [ "$(cat "$out")" = "$(printf "$text")" ] && break
+    [ -n "$text" ] && [ "$(cat "$out")" = "$(printf '%b' "$text")" ] && break
     sleep 0.1
   done
   kill -TERM "$pid" 2>/dev/null || true
