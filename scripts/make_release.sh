@@ -87,7 +87,7 @@ Architecture: $(dpkg --print-architecture)
 Maintainer: $maintainer
 Installed-Size: $size
 Depends: $depends
-Recommends: ffmpeg
+Recommends: ffmpeg, libnotify-bin
 Section: video
 Priority: optional
 Description: real-time audiovisual demo by velmo
@@ -98,7 +98,9 @@ Description: real-time audiovisual demo by velmo
  a duck and a squirrel, a grass animation, a fading picture and an end roll;
  the screen flashes with the beat of the music.
  .
- Start it from the desktop menu or with the command kivurel. The command
+ Start it from the desktop menu or with the command kivurel (kivurel
+ --window plays it in a window). When it cannot start from the menu, a
+ desktop notification says why (through notify-send). The command
  kivurel-capture renders it offline to an MP4 video or to still pictures
  (it needs ffmpeg for the video).
 CONTROL

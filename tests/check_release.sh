@@ -59,8 +59,9 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 depends_on() {
   [[ " $depends " =~ [\ ,|]"$1"[\ ,] ]]
 }
-[ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg" ] || fail "the package does not recommend ffmpeg"
-for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
+[ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg, libnotify-bin" ] ||
+  fail "the package does not recommend ffmpeg (kivurel-capture) and libnotify-bin (the launcher's notifications)"
+for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0 libpulse0; do
   depends_on "$package" || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"

@@ -14,30 +14,11 @@ data_dir="${KIVUREL_DATA_DIR:?}"
 binary="${KIVUREL_BINARY:?}"
 capture="${KIVUREL_TOOLS_DIR:?}/capture/kivurel_capture"
 shot="${KIVUREL_SCREENSHOT:-$(dirname "$binary")/x11-window.xwd}"
-caption="Kivurel by velmo - velmo@velmo.invalid"
-# The demo's clock starts between its launch and its window's appearance,
-# so the screen is shot again and again from the earliest moment the logo
-# can be at rest to the latest, until it shows the picture.
-still_time=10        # seconds of demo time, the logo at rest
-first_shot_ms=8000   # after the launch
-last_shot_ms=12500   # after the window appeared
-# Xvfb keeps the pixels as drawn, without the gamma of the window's colour
-# map (0.8 here), which the still has: the same picture comes out near
-# 29 dB, other pictures or this one cropped near 12 dB.
-match_db=20
-
-now_ms() { date +%s%3N; }
 
 fail() {
   echo "$*"
   [ -n "${pid:-}" ] && kill -TERM "$pid" 2>/dev/null && wait "$pid"
   exit 1
-}
-
-# WIDTHxHEIGHT+X+Y of a window as xwininfo reports it.
-geometry() {
-  xwininfo "$@" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
-                       /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
 }
 
 window_shown_or_demo_gone() {
@@ -46,17 +27,6 @@ window_shown_or_demo_gone() {
 
 window_covers_screen() {
   [ "$(geometry -name "$caption")" = "$(geometry -root)" ]
-}
-
-# Peak signal to noise ratio of the two pictures' luma, in dB ("inf" when equal).
-luma_psnr() {
-  ffmpeg -hide_banner -nostdin -i "$1" -i "$2" \
-         -lavfi "[0:v]format=gray[a];[1:v]format=gray[b];[a][b]psnr" -f null - 2>&1 |
-    sed -n 's/.*PSNR y:\([0-9.inf]*\).*/\1/p' | head -1
-}
-
-matches() {
-  awk -v db="$1" -v min="$match_db" 'BEGIN { exit !(db == "inf" || db + 0 >= min) }'
 }
 
 run_in_session() {
@@ -81,23 +51,17 @@ run_in_session() {
   wait_for 30 "the window to cover the screen" window_covers_screen ||
     fail "the window is $(geometry -name "$caption") on a $size screen: the picture is cropped"
 
-  while [ $(($(now_ms) - started)) -lt "$first_shot_ms" ]; do sleep 0.1; done
-  local db=none
-  while [ $(($(now_ms) - shown)) -le "$last_shot_ms" ]; do
+  shoot_until_still "$pid" "$started" "$shown" "$still" "$shot" -root || {
     kill -0 "$pid" 2>/dev/null || fail "the demo ended early: $(cat "$tmp/out")"
-    xwd -root -silent > "$shot"
-    db="$(luma_psnr "$shot" "$still")"
-    matches "$db" && break
-  done
-  matches "$db" ||
-    fail "the screen does not show the capture tool's picture at ${still_time} s (luma PSNR ${db} dB, at least ${match_db} wanted); see $shot"
+    fail "the screen does not show the capture tool's picture at ${still_time} s (luma PSNR ${shot_db} dB, at least ${match_db} wanted); see $shot"
+  }
 
   kill -TERM "$pid"
   wait "$pid"
   local status=$?
   pid=
   [ "$status" -eq 0 ] || fail "the demo exited with status $status: $(cat "$tmp/out")"
-  echo "the demo covered the ${size} screen, showed the capture tool's picture (luma PSNR ${db} dB) and ended with status 0"
+  echo "the demo covered the ${size} screen, showed the capture tool's picture (luma PSNR ${shot_db} dB) and ended with status 0"
 }
 
 if [ "${1:-}" = "--inside-x" ]; then

@@ -16,10 +16,20 @@ cpu_ticks() {
   awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null
 }
 
+# The process of PID or among its children that runs BINARY: the launcher
+# becomes the demo from a terminal, and runs it as its child otherwise.
+demo_process() {
+  local pid
+  for pid in "$1" $(pgrep -P "$1"); do
+    [ "$(readlink "/proc/$pid/exe")" = "$2" ] && echo "$pid" && return
+  done
+}
+
 # Runs LAUNCHER (a path, or a name on PATH) headless from a directory of no
 # importance and checks that it starts the demo binary EXPECTED_BINARY in
 # DATA_DIR, that the demo reads all its data and then goes on drawing frames,
-# and that SIGTERM ends it with status 0 and no output, as Escape would.
+# and that SIGTERM to the launcher ends it with status 0 and no output, as
+# Escape would.
 demo_runs() {
   local launcher="$1" data_dir expected_binary
   [[ "$launcher" != */* ]] || launcher="$(realpath --no-symlinks "$launcher")"
@@ -31,25 +41,26 @@ demo_runs() {
   needed="$(data_bytes "$data_dir")"
   (cd "$scratch" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$launcher" \
      > "$scratch/out" 2> "$scratch/err") &
-  local pid=$! loaded="" ticks_loaded="" deadline=$((SECONDS + 300))
+  local pid=$! demo="" loaded="" ticks_loaded="" deadline=$((SECONDS + 300))
   # Polls (each step a tenth of a second) until the demo has read its data
   # and used CPU time since: it is drawing frames.
   while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    if [ -z "$loaded" ] && [ "$(readlink "/proc/$pid/exe")" = "$expected_binary" ]; then
+    [ -n "$demo" ] || demo="$(demo_process "$pid" "$expected_binary")"
+    if [ -z "$loaded" ] && [ -n "$demo" ]; then
       local read_bytes
-      read_bytes="$(sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null)"
+      read_bytes="$(sed -n 's/^rchar: //p' "/proc/$demo/io" 2>/dev/null)"
       if [ "${read_bytes:-0}" -ge "$needed" ]; then
         loaded=yes
-        ticks_loaded="$(cpu_ticks "$pid")"
+        ticks_loaded="$(cpu_ticks "$demo")"
       fi
-    elif [ -n "$loaded" ] && [ "$(cpu_ticks "$pid")" -ge $((ticks_loaded + 10)) ]; then
+    elif [ -n "$loaded" ] && [ "$(cpu_ticks "$demo")" -ge $((ticks_loaded + 10)) ]; then
       break
     fi
     sleep 0.1
   done
   local cwd exe
-  cwd="$(readlink "/proc/$pid/cwd")"
-  exe="$(readlink "/proc/$pid/exe")"
+  cwd="$(readlink "/proc/${demo:-$pid}/cwd")"
+  exe="$(readlink "/proc/${demo:-$pid}/exe")"
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     local early=$?

@@ -65,3 +65,18 @@ cut_track() {
 }
 # shellcheck disable=SC2034
 cut_track_notice='\nSTREAM ENDED!!\n'
+
+# stage_launcher PREFIX: the kivurel command where an install under PREFIX
+# puts it, with the build's demo and data linked where the install would
+# copy them, so the launcher runs as installed; prints its path.
+stage_launcher() {
+  local prefix="$1" build
+  build="$(dirname "$binary")"
+  # shellcheck source=/dev/null
+  source "$build/release.env"
+  mkdir -p "$prefix/$KIVUREL_BINDIR" "$prefix/$KIVUREL_LIBEXEC_DIR" "$prefix/$KIVUREL_DATADIR"
+  install -m 755 "$build/packaging/kivurel" "$prefix/$KIVUREL_BINDIR/kivurel"
+  ln -s "$binary" "$prefix/$KIVUREL_LIBEXEC_DIR/kivurel"
+  ln -s "$data" "$prefix/$KIVUREL_DATADIR/kivurel"
+  echo "$prefix/$KIVUREL_BINDIR/kivurel"
+}

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 TEST(Schedule, WindowBoundsAreTestedExactlyAsWritten)
@@ -126,6 +127,72 @@ TEST(Startup, PresentsInStepWithTheDisplayUnlessTheUserTurnedItOff)
         ASSERT_EQ(r.startup_status, 0);
         EXPECT_STREQ(r.value, c.seen) << "with the user's " << (c.user ? c.user : "nothing");
     }
+}
+
+// The video mode start-up sets, with KIVUREL_WINDOW and the user's own
+// SDL12COMPAT_WINDOW_SCALING (nullptr: unset) in place at start.
+struct ModeReport {
+    int startup_status;
+    int w, h, bpp;
+    bool fullscreen;
+    char scaling[8];   // SDL12COMPAT_WINDOW_SCALING after start-up
+};
+
+static ModeReport mode_after_startup(const char *window, const char *user_scaling)
+{
+    ModeReport r{-1, 0, 0, 0, false, ""};
+    if (chdir(test_data_dir().c_str()) != 0)
+        return r;
+    window ? setenv("KIVUREL_WINDOW", window, 1) : unsetenv("KIVUREL_WINDOW");
+    user_scaling ? setenv("SDL12COMPAT_WINDOW_SCALING", user_scaling, 1) : unsetenv("SDL12COMPAT_WINDOW_SCALING");
+    r.startup_status = demo_startup();
+    if (screen) {
+        r.w = screen->w;
+        r.h = screen->h;
+        r.bpp = screen->format->BitsPerPixel;
+        r.fullscreen = (screen->flags & SDL_FULLSCREEN) != 0;
+    }
+    const char *scaling = getenv("SDL12COMPAT_WINDOW_SCALING");
+    snprintf(r.scaling, sizeof r.scaling, "%s", scaling ? scaling : "unset");
+    return r;
+}
+
+// Full screen as always unless KIVUREL_WINDOW asks for a window; the window
+// is scaled by what fits the dummy driver's 1024x768 desktop (1), or by the
+// user's own factor.
+TEST(Startup, FullScreenUnlessAWindowIsAskedFor)
+{
+    struct Case {
+        const char *window, *user_scaling;
+        bool fullscreen;
+        const char *scaling;
+    } cases[] = {
+        {nullptr, nullptr, true, "unset"}, {"", nullptr, true, "unset"},  {"0", nullptr, true, "unset"},
+        {"1", nullptr, false, "1"},        {"yes", nullptr, false, "1"},  {"1", "1.5", false, "1.5"},
+    };
+    for (const Case &c : cases) {
+        ModeReport r = test_in_child<ModeReport>([&] { return mode_after_startup(c.window, c.user_scaling); },
+                                                 {-1, 0, 0, 0, false, ""});
+        std::string what = std::string("KIVUREL_WINDOW=") + (c.window ? c.window : "(unset)");
+        ASSERT_EQ(r.startup_status, 0) << what;
+        EXPECT_EQ(r.w, 640) << what;
+        EXPECT_EQ(r.h, 400) << what;
+        EXPECT_EQ(r.bpp, 16) << what;
+        EXPECT_EQ(r.fullscreen, c.fullscreen) << what;
+        EXPECT_STREQ(r.scaling, c.scaling) << what;
+    }
+}
+
+TEST(Display, WindowScaleIsTheLargestWholeFactorThatFitsAtLeastOne)
+{
+    struct Case {
+        int w, h, scale;
+    } cases[] = {
+        {1280, 800, 2}, {1920, 1080, 2}, {2560, 1440, 3}, {3840, 2160, 5}, {1279, 800, 1},
+        {1920, 1200, 3}, {640, 400, 1},  {800, 300, 1},   {320, 200, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(display_window_scale(c.w, c.h, 640, 400), c.scale) << c.w << "x" << c.h;
 }
 
 static uint32_t gamma_of(float gamma, uint8_t r, uint8_t g, uint8_t b)

@@ -194,16 +194,44 @@ TEST(LevelMeter, ReadsThePeakOfTheLastTwentyMilliseconds)
     }
     level_meter_feed(&meter, loud.data(), (int)loud.size() / 2);
     float left = 0, right = 0;
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_NEAR(left, 1.0f, 1e-4f);
     level_meter_feed(&meter, quiet.data(), (int)quiet.size() / 2);   // 25 ms
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_FLOAT_EQ(left, 2000.0f / 32768.0f);
     EXPECT_FLOAT_EQ(right, 1.0f);
     level_meter_feed_silence(&meter, MIX_RATE / 40);   // 25 ms: the quiet stretch is out of the window
-    level_meter_read(&meter, &left, &right);
+    level_meter_read(&meter, 0, &left, &right);
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
+}
+
+// Frames mixed but not yet heard are held back: the window ends that far
+// before the newest frame, to the nearest 5 ms slice, and reaches back no
+// further than the ring keeps.
+TEST(LevelMeter, ReadsTheWindowThatIsHeardNow)
+{
+    static LevelMeter meter;
+    level_meter_reset(&meter, MIX_RATE);
+    const int slice = meter.slice_frames;
+    std::vector<int16_t> loud(slice * 2 * 2, 16384);          // 10 ms at half scale
+    level_meter_feed_silence(&meter, slice * LEVEL_METER_SLICES);
+    level_meter_feed(&meter, loud.data(), slice * 2);
+    level_meter_feed_silence(&meter, slice * 10);            // 50 ms mixed after it
+    struct { int held_frames; float expected; } cases[] = {
+        {0, 0.0f},                      // the newest 20 ms: silence
+        {slice * 6, 0.0f},              // 50 to 30 ms back: after the loud stretch
+        {slice * 8, 0.5f},              // ends 40 ms back: its last slices
+        {slice * 10 + slice / 3, 0.5f}, // 51.7 ms rounds to 50: ends where it ends
+        {slice * 12 + slice / 2 + 1, 0.0f},   // ends before it began
+        {slice * 1000, 0.0f},           // past the ring: its oldest silence
+    };
+    for (auto c : cases) {
+        float left = -1.0f, right = -1.0f;
+        level_meter_read(&meter, c.held_frames, &left, &right);
+        EXPECT_EQ(left, c.expected) << c.held_frames;
+        EXPECT_EQ(right, c.expected) << c.held_frames;
+    }
 }
 
 // A WAV file of a short tone: valid audio, but not MP3.

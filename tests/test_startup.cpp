@@ -39,11 +39,29 @@ TEST(Startup, MissingMusicFileSaysSoAndLoadsNothing)
     EXPECT_EQ(r.out, "Error!\nFile Not Found\n");
 }
 
-TEST(Startup, NoSoundOutputEndsSilentlyWithStatus1)
+// Standard output stays empty; standard error has one line of ours with
+// SDL's reason (after whatever the audio libraries write there), whichever
+// way the output fails: a driver that does not exist, or one that cannot open.
+TEST(Startup, NoSoundOutputLeavesStandardOutputEmptyAndSaysWhyOnStandardError)
 {
-    RunResult r = run_demo(test_data_dir(), {"SDL_AUDIODRIVER=no-such-driver"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
+    const struct {
+        std::vector<std::string> env;
+        const char *reason;  // SDL's, inside our line
+    } cases[] = {
+        {{"SDL_AUDIODRIVER=no-such-driver"}, "(Audio target 'no-such-driver' not available)"},
+        {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/kivurel.raw"}, "(Couldn't open /nonexistent/kivurel.raw)"},
+    };
+    for (const auto &c : cases) {
+        RunResult r = run_demo(test_data_dir(), c.env);
+        EXPECT_EQ(r.status, 1) << c.env[0];
+        EXPECT_EQ(r.out, "") << c.env[0];
+        std::string line = std::string("kivurel: no sound output could be opened ") + c.reason +
+                           "; check that the sound server or sound device works, or set "
+                           "SDL_AUDIODRIVER=dummy to watch without sound\n";
+        ASSERT_GE(r.err.size(), line.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line);
+        EXPECT_EQ(r.err.find("kivurel: "), r.err.size() - line.size()) << "one line of ours only:\n" << r.err;
+    }
 }
 
 TEST(Startup, NoVideoDriverReportsSdlsReason)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # x11_session.sh COMMAND [ARG]...: runs COMMAND with SDL's x11 driver on a
-# fresh 1280x800 Xvfb display managed by openbox, as a desktop shows the
-# demo (a bare X server leaves its full-screen window at 640x400).
+# fresh Xvfb display managed by openbox, as a desktop shows the demo (a bare
+# X server leaves its full-screen window at 640x400). The screen is 1280x800
+# unless KIVUREL_X11_SCREEN gives another WIDTHxHEIGHT.
 set -uo pipefail
 # shellcheck source=tests/x11_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_support.sh"
@@ -12,7 +13,7 @@ window_manager_ready() {
 }
 
 if [ "${1:-}" != "--in-session" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --in-session "$@"
+  exec xvfb-run -a -s "-screen 0 ${KIVUREL_X11_SCREEN:-1280x800}x24" bash "$0" --in-session "$@"
 fi
 shift
 wm_log="$(mktemp)"

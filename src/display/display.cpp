@@ -4,6 +4,7 @@
 // curve just before the flip.
 #include "display/display.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,6 +19,17 @@ static uint16_t pixel_table[65536];   // 16-bit pixel -> 16-bit pixel
 static uint8_t channel_table[256];    // 8-bit channel -> 8-bit channel
 static float table_gamma = NAN;       // the gamma the tables hold
 static const SDL_PixelFormat *table_format = nullptr;
+
+int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
+{
+    int scale = std::min(screen_w / mode_w, screen_h / mode_h);
+    return std::max(scale, 1);
+}
+
+void display_toggle_fullscreen(void)
+{
+    SDL_WM_ToggleFullScreen(screen);
+}
 
 void display_set_gamma(float gamma)
 {

@@ -9,6 +9,14 @@
 // bits per pixel. Set by the start-up.
 extern SDL_Surface *screen;
 
+// The largest whole factor by which a mode_w x mode_h picture fits a
+// screen_w x screen_h screen, at least 1: the size of a window to watch in.
+int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
+
+// Switches the screen between full screen and a window, as SDL 1.2 does it
+// (SDL_WM_ToggleFullScreen); the surface stays the same.
+void display_toggle_fullscreen(void);
+
 // SDL_SetGamma with the same value for red, green and blue.
 void display_set_gamma(float gamma);
 

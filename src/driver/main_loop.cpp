@@ -6,6 +6,12 @@
 #include "driver/schedule.h"
 #include "music/music.h"
 
+// Alt+Enter or F11: between full screen and a window, at any moment.
+static bool is_fullscreen_toggle(const SDL_keysym &key)
+{
+    return key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT));
+}
+
 static void poll_events(void)
 {
     SDL_Event event;
@@ -14,6 +20,8 @@ static void poll_events(void)
             quit_requested = true;
         else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             quit_requested = true;
+        else if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.key.keysym))
+            display_toggle_fullscreen();
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 static const char *WINDOW_CAPTION = "Kivurel by velmo - velmo@velmo.invalid";
 
@@ -30,6 +32,32 @@ static void ask_for_vsync(void)
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
 }
 
+// KIVUREL_WINDOW=1 (what `kivurel --window` sets) plays in a window; unset,
+// empty or 0, the demo takes the full screen.
+static bool window_requested(void)
+{
+    const char *value = getenv("KIVUREL_WINDOW");
+    return value && *value && strcmp(value, "0") != 0;
+}
+
+// sdl12-compat makes a window SDL12COMPAT_WINDOW_SCALING times the mode's
+// size; after SDL_Init the video info holds the desktop's size. A user's own
+// setting is kept.
+static void ask_for_window_scale(void)
+{
+    const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
+    int scale = display_window_scale(desktop->current_w, desktop->current_h, DEMO_WIDTH, DEMO_HEIGHT);
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 0);
+}
+
+static Uint32 video_mode_flags(void)
+{
+    if (!window_requested())
+        return SDL_HWSURFACE | SDL_FULLSCREEN;
+    ask_for_window_scale();
+    return SDL_HWSURFACE;
+}
+
 int demo_startup(void)
 {
     heap_prefer_huge_pages();
@@ -40,7 +68,7 @@ int demo_startup(void)
     }
     register_sdl_quit();
     assets_start_decoding();
-    screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, SDL_HWSURFACE | SDL_FULLSCREEN);
+    screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
     SDL_WM_SetCaption(WINDOW_CAPTION, "");
     if (!screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());

@@ -115,10 +115,15 @@ bool beat_flash_lit(double beat_level)
     return beat_level > 15.0;
 }
 
+double beat_flash_level(float left, float right)
+{
+    return ((double)right + left) * 0.5 * 18;
+}
+
 void update_beat_flash(void)
 {
     FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
-    double beat_level = ((double)level_right + level_left) * 0.5 * 18;
+    double beat_level = beat_flash_level(level_left, level_right);
     display_set_gamma(beat_flash_lit(beat_level) ? 1.0f : 0.8f);
 }
 

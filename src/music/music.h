@@ -31,3 +31,6 @@ signed char music_end_callback(FSOUND_STREAM *stream, void *text, int length, vo
 
 // Whether a beat level lights the screen: above 15 of 18.
 bool beat_flash_lit(double beat_level);
+// The flash's loudness of a pair of channel levels (0 to 1 of full scale),
+// in double precision as the rule compares it.
+double beat_flash_level(float left, float right);

@@ -56,9 +56,14 @@ void level_meter_feed_silence(LevelMeter *meter, int frames)
     }
 }
 
-void level_meter_read(const LevelMeter *meter, float *left, float *right)
+void level_meter_read(const LevelMeter *meter, int held_frames, float *left, float *right)
 {
     uint32_t done = meter->slices_done.load(std::memory_order_acquire);
+    // Whole slices held back, to the nearest; the ring's oldest slices may
+    // be overwritten while we read, so stay one window clear of them.
+    int held = (std::max(held_frames, 0) + meter->slice_frames / 2) / meter->slice_frames;
+    held = std::min(held, LEVEL_METER_SLICES - 2 * LEVEL_METER_WINDOW_SLICES);
+    done = done > (uint32_t)held ? done - (uint32_t)held : 0;
     uint32_t count = std::min(done, (uint32_t)LEVEL_METER_WINDOW_SLICES);
     int peak_left = 0, peak_right = 0;
     for (uint32_t i = 1; i <= count; i++) {

@@ -37,6 +37,19 @@ void sound_mixer_stop(void);
 void sound_mixer_detach(FSOUND_STREAM *stream);
 void sound_mix(int16_t *out, int frames);
 
+// Outputs (sound_device.cpp): frames that have left the mixer but are not
+// heard yet, as far as the output holds them (0 offline); and, from the
+// thread that feeds the output just before it mixes, how many seconds from
+// now the last frame of that mix will be heard.
+int sound_device_frames_held(void);
+void sound_output_heard_in(double seconds);
+
+// PulseAudio output (sound_pulse.cpp): wanted unless SDL_AUDIODRIVER names
+// another driver; opening fails where no server answers.
+bool sound_pulse_wanted(void);
+bool sound_pulse_open(int rate);
+void sound_pulse_close(void);
+
 // Streams (sound_stream.cpp).
 void sound_stream_fill(FSOUND_STREAM *stream);      // decodes until the ring is full
 void sound_stream_report_end(FSOUND_STREAM *stream);   // the end callback, once

@@ -1,7 +1,10 @@
 // The software mixer: each channel plays one stream; their frames are summed
-// with clipping into stereo 16-bit output. The channel table is guarded by
-// one lock, held by the mixer while it mixes and by the main thread while it
-// starts, stops or reads a channel.
+// with clipping into stereo 16-bit output. One lock guards the channel
+// table's changes: the mixer holds it while it mixes, the main thread while
+// it starts or stops a channel. What the main thread does every frame
+// (reading levels) takes no lock, so the audio thread, which runs at a
+// higher priority, never waits for a main thread that the system has
+// preempted while holding it: under load that wait was a dropout.
 #include "sound/level_meter.h"
 #include "sound/sound_internal.h"
 #include <algorithm>
@@ -13,8 +16,8 @@ enum {
 };
 
 struct SoundChannel {
-    FSOUND_STREAM *stream;    // null: the channel does not exist
-    bool paused;
+    std::atomic<FSOUND_STREAM *> stream;   // null: the channel does not exist
+    std::atomic<bool> paused;
     LevelMeter meter;         // what this channel put into the mix
 };
 
@@ -27,16 +30,16 @@ void sound_mixer_start(int channels)
     std::lock_guard<std::mutex> hold(mixer_lock);
     mixer_channel_count = std::clamp(channels, 1, (int)SOUND_MAX_CHANNELS);
     for (SoundChannel &channel : mixer_channels)
-        channel.stream = nullptr;
+        channel.stream.store(nullptr);
 }
 
 void sound_mixer_stop(void)
 {
     std::lock_guard<std::mutex> hold(mixer_lock);
     for (SoundChannel &channel : mixer_channels) {
-        if (channel.stream)
-            channel.stream->channel = -1;
-        channel.stream = nullptr;
+        FSOUND_STREAM *stream = channel.stream.exchange(nullptr);
+        if (stream)
+            stream->channel = -1;
     }
     mixer_channel_count = 0;
 }
@@ -45,7 +48,7 @@ void sound_mixer_detach(FSOUND_STREAM *stream)
 {
     std::lock_guard<std::mutex> hold(mixer_lock);
     if (stream->channel >= 0)
-        mixer_channels[stream->channel].stream = nullptr;
+        mixer_channels[stream->channel].stream.store(nullptr);
     stream->channel = -1;
 }
 
@@ -54,8 +57,8 @@ void sound_mixer_detach(FSOUND_STREAM *stream)
 static void sound_mix_take(SoundChannel *channel, int16_t *samples, int frames)
 {
     int got = 0;
-    if (!channel->paused) {
-        FSOUND_STREAM *stream = channel->stream;
+    if (!channel->paused.load(std::memory_order_relaxed)) {
+        FSOUND_STREAM *stream = channel->stream.load(std::memory_order_relaxed);
         bool all_decoded = stream->decoded_all.load(std::memory_order_acquire);
         got = sound_ring_read(&stream->ring, samples, frames);
         if (all_decoded && sound_ring_filled(&stream->ring) == 0)
@@ -70,7 +73,7 @@ static void sound_mix_chunk(int16_t *out, int frames)
     int16_t samples[SOUND_MIX_CHUNK * 2];
     for (int c = 0; c < mixer_channel_count; c++) {
         SoundChannel *channel = &mixer_channels[c];
-        if (!channel->stream)
+        if (!channel->stream.load(std::memory_order_relaxed))
             continue;
         sound_mix_take(channel, samples, frames);
         level_meter_feed(&channel->meter, samples, frames);
@@ -96,49 +99,51 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM *stream, FSOUND_DSPUNIT *dsp
         return -1;   // a stream plays once, on one channel
     if (channel == FSOUND_FREE) {
         channel = 0;
-        while (channel < mixer_channel_count && mixer_channels[channel].stream)
+        while (channel < mixer_channel_count && mixer_channels[channel].stream.load())
             channel++;
     }
     if (channel < 0 || channel >= mixer_channel_count)
         return -1;
     SoundChannel *slot = &mixer_channels[channel];
-    if (slot->stream)
-        slot->stream->channel = -1;   // the new stream takes its place
-    slot->stream = stream;
-    slot->paused = startpaused != 0;
+    FSOUND_STREAM *previous = slot->stream.load();
+    if (previous)
+        previous->channel = -1;   // the new stream takes its place
+    slot->paused.store(startpaused != 0);
     level_meter_reset(&slot->meter, sound_rate);
+    slot->stream.store(stream, std::memory_order_release);   // meter ready first
     stream->channel = channel;
     return channel;
 }
 
-// The channel's slot while it plays a stream, else null. Needs mixer_lock.
+// The channel's slot while it plays a stream, else null. Channels start and
+// stop on the main thread only, so for the main thread the answer holds
+// until it changes them itself.
 static SoundChannel *sound_channel_find(int channel)
 {
-    if (channel < 0 || channel >= mixer_channel_count || !mixer_channels[channel].stream)
+    if (channel < 0 || channel >= mixer_channel_count ||
+        !mixer_channels[channel].stream.load(std::memory_order_acquire))
         return nullptr;
     return &mixer_channels[channel];
 }
 
 signed char FSOUND_SetPaused(int channel, signed char paused)
 {
-    std::lock_guard<std::mutex> hold(mixer_lock);
     SoundChannel *slot = sound_channel_find(channel);
     if (!slot)
         return 0;
-    slot->paused = paused != 0;
+    slot->paused.store(paused != 0);
     return 1;
 }
 
+// The levels of what is being heard now: the mixer is ahead of the listener
+// by what the device and the sound server still hold.
 signed char FSOUND_GetCurrentLevels(int channel, float *left, float *right)
 {
+    SoundChannel *slot = sound_channel_find(channel);
+    if (!slot)
+        return 0;
     float level_left = 0.0f, level_right = 0.0f;
-    {
-        std::lock_guard<std::mutex> hold(mixer_lock);
-        SoundChannel *slot = sound_channel_find(channel);
-        if (!slot)
-            return 0;
-        level_meter_read(&slot->meter, &level_left, &level_right);
-    }
+    level_meter_read(&slot->meter, sound_device_frames_held(), &level_left, &level_right);
     if (left) *left = level_left;
     if (right) *right = level_right;
     return 1;

@@ -34,6 +34,11 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
 // frames written, its wall time and the CPU time of it and its ffmpeg.
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
 
+// The listening run: the demo and paplay through a PulseAudio server of our
+// own under `cores` busy loops and a disk writer, for `seconds`; prints the
+// dropouts of both and the flash against the heard beat. Returns the exit status.
+int bench_listen(const std::string &data_dir, double seconds, int cores);
+
 // The scene windows as the benchmark reports them.
 int bench_scene_count(void);
 const char *bench_scene_name(int index);

@@ -25,6 +25,12 @@ static const char *USAGE =
     "      --capture-seconds S  seconds of timeline to capture at 1280x800\n"
     "                           (default 20; 0 skips the capture)\n"
     "      --startup-only       measure start-up and its floors and nothing else\n"
+    "      --listen             instead of all that, play the demo and paplay side by\n"
+    "                           side through a PulseAudio server of its own while every\n"
+    "                           core is busy and the disk is written, and report the\n"
+    "                           dropouts each had and the beat flash against the beat\n"
+    "                           heard\n"
+    "      --listen-seconds S   how long --listen plays (default 45, at most 192)\n"
     "      --data DIR           the demo's data directory (default: the build's)\n"
     "  -h, --help               show this help and exit\n";
 
@@ -32,6 +38,8 @@ struct BenchOptions {
     int runs;
     double capture_seconds;
     bool startup_only;
+    bool listen;
+    double listen_seconds;
     std::string data_dir;
 };
 
@@ -200,12 +208,14 @@ static bool parse_number(const char *text, double low, double high, double *numb
     return true;
 }
 
-enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_DATA };
+enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_LISTEN, OPT_LISTEN_SECONDS, OPT_DATA };
 
 static const struct option LONG_OPTIONS[] = {
     {"runs", required_argument, nullptr, OPT_RUNS},
     {"capture-seconds", required_argument, nullptr, OPT_CAPTURE_SECONDS},
     {"startup-only", no_argument, nullptr, OPT_STARTUP_ONLY},
+    {"listen", no_argument, nullptr, OPT_LISTEN},
+    {"listen-seconds", required_argument, nullptr, OPT_LISTEN_SECONDS},
     {"data", required_argument, nullptr, OPT_DATA},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -227,6 +237,11 @@ static int apply_option(int option, const char *value, BenchOptions *options)
             return usage_error("--capture-seconds needs seconds from 0 to 192, not '%s'", value);
         return -1;
     case OPT_STARTUP_ONLY: options->startup_only = true; return -1;
+    case OPT_LISTEN: options->listen = true; return -1;
+    case OPT_LISTEN_SECONDS:
+        if (!parse_number(value, 0, 192, &options->listen_seconds) || options->listen_seconds == 0)
+            return usage_error("--listen-seconds needs seconds above 0, at most 192, not '%s'", value);
+        return -1;
     case OPT_DATA: options->data_dir = value; return -1;
     default: return usage_error("%s", "unknown option or missing value");
     }
@@ -239,6 +254,8 @@ static int parse(int argc, char **argv, BenchOptions *options)
     options->runs = 3;
     options->capture_seconds = 20.0;
     options->startup_only = false;
+    options->listen = false;
+    options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
     opterr = 0;   // our own message instead of getopt's
     int option;
@@ -288,6 +305,8 @@ int main(int argc, char **argv)
     }
     options.data_dir = data;
     free(data);
+    if (options.listen)
+        return bench_listen(options.data_dir, options.listen_seconds, 2 * picture_queue_cores());
     BenchRuns startup, startup_plain, decode, decode_huge, frames, sound, capture;
     if (!collect_startup(options, &startup, &startup_plain, &decode, &decode_huge))
         return 1;

@@ -1,0 +1,132 @@
+// Output straight to a PulseAudio server (PipeWire's PulseAudio service
+// too), as a plain client plays: the server asks for audio whenever its
+// buffer for us has room for a small piece, our own thread answers from the
+// mixer at once, and the server says how long it holds what we wrote.
+// Through SDL 2's PulseAudio driver (under SDL 1.2's compatibility layer)
+// the server held only one device buffer, refilled once it had run dry, and
+// the sound dropped out whenever the machine was busy.
+#include "sound/sound_internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <pulse/pulseaudio.h>
+#include <thread>
+
+static const int PULSE_PIECE_FRAMES = 256;     // the smallest request: about 11 ms at 22500 Hz
+static const int PULSE_TARGET_FRAMES = 1024;   // the server's buffer for us: about 46 ms
+static const int FRAME_BYTES = 2 * sizeof(int16_t);
+
+static pa_mainloop *pulse_loop;
+static pa_context *pulse_context;
+static pa_stream *pulse_stream;
+static std::thread pulse_thread;
+static std::atomic<bool> pulse_stop;
+
+// Each piece is mixed right before it is written, and will be heard once
+// what the server already holds has played: that moment is published
+// before the mix feeds the level meters.
+static void sound_pulse_write(pa_stream *stream, size_t bytes, void *userdata)
+{
+    (void)userdata;
+    int16_t piece[PULSE_PIECE_FRAMES * 2];
+    for (int frames = (int)(bytes / FRAME_BYTES); frames > 0;) {
+        int now = std::min(frames, PULSE_PIECE_FRAMES);
+        pa_usec_t held = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &held, &negative) < 0 || negative)
+            held = 0;
+        sound_output_heard_in(held / 1e6 + (double)now / sound_rate);
+        sound_mix(piece, now);
+        pa_stream_write(stream, piece, (size_t)now * FRAME_BYTES, nullptr, 0, PA_SEEK_RELATIVE);
+        frames -= now;
+    }
+}
+
+static void sound_pulse_run(void)
+{
+    while (!pulse_stop.load() && pa_mainloop_iterate(pulse_loop, 1, nullptr) >= 0) {
+    }
+}
+
+// Runs the loop until the context or stream has settled: true when ready.
+static bool sound_pulse_wait_ready(bool for_stream)
+{
+    for (;;) {
+        int state = for_stream ? (int)pa_stream_get_state(pulse_stream) : (int)pa_context_get_state(pulse_context);
+        if (state == (for_stream ? (int)PA_STREAM_READY : (int)PA_CONTEXT_READY))
+            return true;
+        if (for_stream ? !PA_STREAM_IS_GOOD((pa_stream_state_t)state) : !PA_CONTEXT_IS_GOOD((pa_context_state_t)state))
+            return false;
+        if (pa_mainloop_iterate(pulse_loop, 1, nullptr) < 0)
+            return false;
+    }
+}
+
+static bool sound_pulse_connect(int rate)
+{
+    pa_sample_spec spec = {PA_SAMPLE_S16NE, (uint32_t)rate, 2};
+    pa_buffer_attr attr = {(uint32_t)-1, PULSE_TARGET_FRAMES * FRAME_BYTES, (uint32_t)-1,
+                           PULSE_PIECE_FRAMES * FRAME_BYTES, (uint32_t)-1};
+    pulse_context = pa_context_new(pa_mainloop_get_api(pulse_loop), "Kivurel");
+    if (!pulse_context || pa_context_connect(pulse_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
+        !sound_pulse_wait_ready(false))
+        return false;
+    pulse_stream = pa_stream_new(pulse_context, "Music", &spec, nullptr);
+    if (!pulse_stream)
+        return false;
+    pa_stream_set_write_callback(pulse_stream, sound_pulse_write, nullptr);
+    pa_stream_flags_t flags = (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                  PA_STREAM_AUTO_TIMING_UPDATE);
+    return pa_stream_connect_playback(pulse_stream, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
+           sound_pulse_wait_ready(true);
+}
+
+// PulseAudio is asked for unless SDL_AUDIODRIVER names another output (the
+// dummy driver of the tests, ALSA, a file).
+bool sound_pulse_wanted(void)
+{
+    const char *driver = getenv("SDL_AUDIODRIVER");
+    return !driver || !*driver || !strcmp(driver, "pulseaudio") || !strcmp(driver, "pulse") ||
+           !strcmp(driver, "pipewire");
+}
+
+static void sound_pulse_release(void)
+{
+    if (pulse_stream) {
+        pa_stream_disconnect(pulse_stream);
+        pa_stream_unref(pulse_stream);
+    }
+    if (pulse_context) {
+        pa_context_disconnect(pulse_context);
+        pa_context_unref(pulse_context);
+    }
+    if (pulse_loop)
+        pa_mainloop_free(pulse_loop);
+    pulse_stream = nullptr;
+    pulse_context = nullptr;
+    pulse_loop = nullptr;
+}
+
+bool sound_pulse_open(int rate)
+{
+    pulse_loop = pa_mainloop_new();
+    if (!pulse_loop || !sound_pulse_connect(rate)) {
+        sound_pulse_release();
+        return false;
+    }
+    pulse_stop.store(false);
+    pulse_thread = std::thread(sound_pulse_run);
+    return true;
+}
+
+void sound_pulse_close(void)
+{
+    if (!pulse_loop)
+        return;
+    pulse_stop.store(true);
+    pa_mainloop_wakeup(pulse_loop);
+    pulse_thread.join();
+    sound_pulse_release();
+}

@@ -1,0 +1,85 @@
+// Hearing the demo as a listener does: a private PulseAudio server whose
+// null sinks stand for the speakers, their monitors recorded, and what was
+// heard compared with the track as the sound layer mixes it offline.
+// Shared by the listening test and the benchmark's listening run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A PulseAudio server of our own on a private socket, with one null sink per
+// name at the demo's mixing rate (no resampling: what a client plays reaches
+// the monitor sample for sample).
+struct ListenServer {
+    pid_t pid;
+    std::string dir;      // holds the socket and the server's log
+    std::string address;  // for PULSE_SERVER: "unix:DIR/native"
+};
+
+// Starts the server (as root in system mode, else as the user) and waits
+// until it answers. Returns false with the reason (for a skip) when it
+// cannot start.
+bool listen_server_start(ListenServer *server, const std::vector<std::string> &sinks, std::string *why);
+void listen_server_stop(ListenServer *server);
+
+// A sink's monitor recorded on a thread of its own. Frame i of `samples`
+// (stereo, interleaved) left the sink at `start_s` + i / rate, on the
+// steady clock in seconds.
+struct ListenRecording {
+    std::vector<int16_t> samples;
+    double start_s;
+    int rate;
+};
+struct ListenRecorder;   // opaque: the thread and its connection
+
+// Starts recording `sink`'s monitor and returns once the first audio has
+// arrived; null with the reason when it cannot.
+ListenRecorder *listen_record_start(const ListenServer &server, const char *sink, int rate, std::string *why);
+ListenRecording listen_record_stop(ListenRecorder *recorder);
+
+// Seconds on the steady clock, as the recordings are stamped.
+double listen_now_s(void);
+
+// The track as the sound layer mixes it offline from the first frame to the
+// last, stereo at `rate`. Needs the layer closed (not playing live).
+std::vector<int16_t> listen_track(const char *mp3_path, int rate);
+
+// Dropouts: stretches where the recording is digital silence while the
+// track goes on (a listener hears a hole or a click). The track is followed
+// through the recording every half second, within a few milliseconds of
+// where it was (further only after a silence), by the smallest difference.
+struct ListenDropouts {
+    int count;
+    double total_ms;
+    double longest_ms;
+    double heard_fraction;   // of the checks that found the track where it should be
+    double drift_ms;         // largest move of the track between two checks with no silence between
+    double first_heard_s;    // steady clock: the track's first sound left the sink
+};
+ListenDropouts listen_dropouts(const ListenRecording &recording, const std::vector<int16_t> &track,
+                               double until_s);
+
+// When the beat flash's rule (the demo's level meter and threshold) is
+// crossed from dark to lit in what was heard, in steady-clock seconds.
+std::vector<double> listen_heard_crossings(const ListenRecording &recording);
+
+// Flash minus heard: for every lighting of the flash, the time from the
+// nearest heard crossing (within `window_s`), in milliseconds.
+std::vector<double> listen_flash_offsets_ms(const std::vector<double> &flash_s, const std::vector<double> &heard_s,
+                                            double window_s);
+
+// The demo played in this process through `server`'s `sink` with SDL's
+// pulseaudio driver and dummy video, from start-up until it ends or for at
+// most `seconds`, in the current directory. The steady-clock times of the
+// frames that lit the flash (gamma from 0.8 to 1.0) are noted.
+struct ListenDemoRun {
+    int startup_status;
+    int frames;
+    double longest_frame_ms;
+    std::vector<double> flash_s;
+};
+ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, double seconds);
+
+// Order statistics in place: q from 0 to 1 (0 for an empty sample).
+double listen_quantile(std::vector<double> values, double q);

@@ -1,0 +1,93 @@
+// A sink's monitor recorded through libpulse-simple on a thread of its own,
+// each read stamped with the steady clock.
+#include "listen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <thread>
+
+static const int READ_FRAMES = 112;   // 5 ms at 22500 Hz: fine enough to stamp
+static const double FIRST_AUDIO_LIMIT_S = 30.0;
+
+struct ListenRecorder {
+    pa_simple *connection;
+    std::thread thread;
+    std::atomic<bool> stop;
+    std::mutex lock;
+    std::condition_variable started;
+    bool running;              // the first read has come back
+    ListenRecording recording;
+};
+
+double listen_now_s(void)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A read cannot return before the sink has played what it returns, so the
+// earliest "read time less frames so far" over the whole run is the closest
+// bound on when frame 0 left the sink.
+static void listen_record_run(ListenRecorder *recorder)
+{
+    ListenRecording *recording = &recorder->recording;
+    int16_t buffer[READ_FRAMES * 2];
+    size_t frames = 0;
+    while (!recorder->stop.load()) {
+        int error = 0;
+        if (pa_simple_read(recorder->connection, buffer, sizeof buffer, &error) < 0)
+            break;
+        double now = listen_now_s();
+        recording->samples.insert(recording->samples.end(), buffer, buffer + READ_FRAMES * 2);
+        frames += READ_FRAMES;
+        recording->start_s = std::min(recording->start_s, now - (double)frames / recording->rate);
+        if (frames == READ_FRAMES) {
+            std::lock_guard<std::mutex> hold(recorder->lock);
+            recorder->running = true;
+            recorder->started.notify_all();
+        }
+    }
+}
+
+ListenRecorder *listen_record_start(const ListenServer &server, const char *sink, int rate, std::string *why)
+{
+    pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)rate, 2};
+    pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1,
+                           (uint32_t)(READ_FRAMES * 2 * sizeof(int16_t))};
+    std::string monitor = std::string(sink) + ".monitor";
+    int error = 0;
+    pa_simple *connection = pa_simple_new(server.address.c_str(), "kivurel-listen", PA_STREAM_RECORD,
+                                          monitor.c_str(), "monitor", &spec, nullptr, &attr, &error);
+    if (!connection) {
+        *why = std::string("cannot record ") + monitor + ": " + pa_strerror(error);
+        return nullptr;
+    }
+    ListenRecorder *recorder = new ListenRecorder();
+    recorder->connection = connection;
+    recorder->recording.rate = rate;
+    recorder->recording.start_s = 1e300;
+    recorder->thread = std::thread(listen_record_run, recorder);
+    std::unique_lock<std::mutex> hold(recorder->lock);
+    if (!recorder->started.wait_for(hold, std::chrono::duration<double>(FIRST_AUDIO_LIMIT_S),
+                                    [recorder] { return recorder->running; })) {
+        hold.unlock();
+        listen_record_stop(recorder);
+        *why = "no audio from " + monitor;
+        return nullptr;
+    }
+    return recorder;
+}
+
+ListenRecording listen_record_stop(ListenRecorder *recorder)
+{
+    recorder->stop.store(true);
+    recorder->thread.join();   // a read returns within READ_FRAMES
+    pa_simple_free(recorder->connection);
+    ListenRecording recording = std::move(recorder->recording);
+    delete recorder;
+    return recording;
+}
