@@ -23,9 +23,10 @@ trap 'rm -rf "$work"' EXIT
 # A binary built with a sanitizer needs the sanitizer's runtime and ends on
 # its first finding: it is never packed.
 refuse_instrumented() {
-  local binary
+  local binary symbols
   for binary in "$@"; do
-    if objdump -T "$binary" | grep -qE '__(asan|tsan|ubsan|msan|lsan)_'; then
+    symbols="$(objdump -T "$binary")"
+    if grep -qE '__(asan|tsan|ubsan|msan|lsan)_' <<< "$symbols"; then
       echo "make_release.sh: $(basename "$binary") is built with a sanitizer; pack a build" \
            "configured with -DKIVUREL_SANITIZERS= (package.sh makes one)" >&2
       exit 1
