@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -118,20 +119,25 @@ static double mean_difference(SDL_Surface *a, SDL_Surface *b)
     return sum / (3.0 * a->w * a->h);
 }
 
+// At the default 1280x800 every pixel of the video doubles one of the
+// screen, as in a still of that size; the same command gives the same bytes.
 TEST(Capture, ShortVideoIsAnMp4WithH264AndAacShowingTheFrames)
 {
-    std::string dir = test_temp_dir("video");
-    RunResult r = capture({"--from", "6", "--to", "7", "--fps", "30", "--size", "320x200", "-o", "clip.mp4",
-                           "--stills", "6.5"}, dir);
-    ASSERT_EQ(r.status, 0) << r.err;
+    std::string dir = test_temp_dir("video"), again = test_temp_dir("video-again");
+    for (const std::string &workdir : {dir, again}) {
+        RunResult r = capture({"--from", "6", "--to", "7", "--fps", "30", "--size", "1280x800", "-o", "clip.mp4",
+                               "--stills", "6.5"}, workdir);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
     std::vector<std::string> files = dir_entries(dir);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"clip.mp4", "still-006.50.png"})) << "no temporary file is left";
+    EXPECT_TRUE(test_read_file(dir + "/clip.mp4") == test_read_file(again + "/clip.mp4")) << "the video differs between runs";
     RunResult probe = test_run({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
                                 "stream=codec_name,width,height,nb_read_frames,channels", "-of", "csv=p=0",
                                 dir + "/clip.mp4"}, dir, {}, 60.0);
     ASSERT_EQ(probe.status, 0) << probe.err;
-    EXPECT_NE(probe.out.find("h264,320,200,30"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("h264,1280,800,30"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("aac,2"), std::string::npos) << probe.out;
 
     // Frame 15 of the clip is 6.5 s: after H.264 it still shows the still's
@@ -147,6 +153,74 @@ TEST(Capture, ShortVideoIsAnMp4WithH264AndAacShowingTheFrames)
     EXPECT_LT(mean_difference(frame, still), 4.0);
     SDL_FreeSurface(frame);
     SDL_FreeSurface(still);
+}
+
+// A frame as ffmpeg's scaler hands it to the encoder: planar YUV 4:2:0.
+struct YuvFrame {
+    int width, height;
+    std::string bytes;
+    int y(int x, int row) const { return (uint8_t)bytes[(size_t)row * width + x]; }
+    int u(int x, int row) const { return (uint8_t)bytes[(size_t)width * height + (row / 2) * (width / 2) + x / 2]; }
+    int v(int x, int row) const
+    {
+        return (uint8_t)bytes[(size_t)width * height * 5 / 4 + (row / 2) * (width / 2) + x / 2];
+    }
+};
+
+// BT.709 in limited range, as the player is told the video is.
+static void expected_yuv(uint32_t rgb, double *y, double *u, double *v)
+{
+    double r = (rgb >> 16) / 255.0, g = (rgb >> 8 & 255) / 255.0, b = (rgb & 255) / 255.0;
+    double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    *y = 16.0 + 219.0 * luma;
+    *u = 128.0 + 224.0 * (b - luma) / 1.8556;
+    *v = 128.0 + 224.0 * (r - luma) / 1.5748;
+}
+
+// The raw frames show what is encoded: each pixel in the still's colour in
+// BT.709 limited range (a swapped channel, another matrix or range, or the
+// 16-bit channels widened by shifting alone, which leaves white at 231, is
+// off by more than rounding), one chroma sample per screen pixel at 2x, and
+// bars of video black around a picture of another shape.
+TEST(Capture, RawVideoFramesHaveTheStillsColoursAndBlackBars)
+{
+    std::string dir = test_temp_dir("raw-video");
+    RunResult r = capture({"--from", "6.5", "--to", "6.55", "--fps", "20", "--raw-video", "frame.yuv",
+                           "--size", "1280x800", "--stills", "6.5"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    YuvFrame frame = {1280, 800, test_read_file(dir + "/frame.yuv")};
+    ASSERT_EQ(frame.bytes.size(), 1280u * 800 * 3 / 2) << "one frame, no sound";
+    SDL_Surface *still = IMG_Load((dir + "/still-006.50.png").c_str());
+    ASSERT_TRUE(still);
+    const double ROUNDING = 1.5;   // the scaler's fixed point, rounded
+    int off = 0, white = 0;
+    for (int row = 0; row < 800; row++)
+        for (int x = 0; x < 1280; x++) {
+            double y, u, v;
+            expected_yuv(rgb_at(still, x, row), &y, &u, &v);
+            white += rgb_at(still, x, row) == 0xFFFFFF;
+            bool chroma_sample = x % 2 == 0 && row % 2 == 0;
+            off += fabs(frame.y(x, row) - y) > ROUNDING ||
+                   (chroma_sample && (fabs(frame.u(x, row) - u) > ROUNDING || fabs(frame.v(x, row) - v) > ROUNDING));
+        }
+    EXPECT_EQ(off, 0) << "pixels off by more than rounding";
+    EXPECT_GT(white, 0) << "the logo frame has white, the hardest case of widening";
+    SDL_FreeSurface(still);
+
+    // 1920x1080: the picture at 1728x1080 between bars of 96 pixels.
+    r = capture({"--from", "6.5", "--to", "6.55", "--fps", "20", "--raw-video", "wide.yuv", "--size", "1920x1080"},
+                dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    YuvFrame wide = {1920, 1080, test_read_file(dir + "/wide.yuv")};
+    ASSERT_EQ(wide.bytes.size(), 1920u * 1080 * 3 / 2);
+    bool picture_seen = false;
+    for (int row = 0; row < 1080; row++) {
+        for (int x : {0, 95, 1824, 1919})
+            ASSERT_TRUE(wide.y(x, row) == 16 && wide.u(x, row) == 128 && wide.v(x, row) == 128) << x << "," << row;
+        for (int x = 96; x < 1824; x++)
+            picture_seen |= wide.y(x, row) != 16;
+    }
+    EXPECT_TRUE(picture_seen);
 }
 
 TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
@@ -195,6 +269,7 @@ TEST(Capture, HelpAndBadOptions)
     std::vector<std::vector<std::string>> bad = {
         {"--bogus"}, {"--fps", "0"}, {"--fps"}, {"--size", "641x400"}, {"--size", "640"},
         {"--from", "7", "--to", "6"}, {"--stills", "1,,2"}, {"--to", "-3"}, {"stray"},
+        {"-o", "a.mp4", "--raw-video", "a.yuv"},
     };
     for (auto args : bad) {
         args.insert(args.begin(), capture_binary());

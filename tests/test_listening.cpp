@@ -16,7 +16,7 @@ namespace {
 
 const char *SINK = "speakers";
 const double FLASH_WINDOW_S = 0.15;   // a heard crossing further away belongs to another beat
-const double FLASH_LIMIT_MS = 25.0;   // within about a frame and a half of the heard beat
+const double FLASH_LIMIT_MS = 17.0;   // within a frame at 60 Hz of the heard beat
 
 struct Heard {
     ListenDemoRun run;

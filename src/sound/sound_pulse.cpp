@@ -118,6 +118,12 @@ bool sound_pulse_open(int rate)
     }
     pulse_stop.store(false);
     pulse_thread = std::thread(sound_pulse_run);
+    // A program that exits without FSOUND_Close still stops the thread
+    // first (a running std::thread at exit would abort the process).
+    static bool close_at_exit = false;
+    if (!close_at_exit)
+        atexit(sound_pulse_close);
+    close_at_exit = true;
     return true;
 }
 

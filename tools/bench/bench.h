@@ -11,6 +11,14 @@
 double bench_thread_us(void);
 double bench_wall_us(void);
 
+// CPU time of the waited-for child processes so far, in microseconds.
+double bench_children_cpu_us(void);
+
+// Runs args (the program found in PATH) in workdir with the demo's headless
+// drivers, output to /dev/null; returns the exit status (-1 when it could
+// not start).
+int bench_run_quietly(const std::vector<std::string> &args, const std::string &workdir);
+
 // Order statistics of a sample (sorted in place): q from 0 to 1.
 double bench_quantile(std::vector<double> *values, double q);
 double bench_median(std::vector<double> values);
@@ -30,14 +38,26 @@ int bench_child_sound(const char *result_path);
 // clock) just before the child was started.
 bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult *result, double *started_us);
 
+// The capture tool beside this program in the build tree.
+std::string bench_capture_binary(void);
+
 // Runs the capture tool over a stretch of the timeline at 1280x800; gives the
 // frames written, its wall time and the CPU time of it and its ffmpeg.
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
 
+// The capture against libx264 alone on the same frames with the same
+// settings. bench_encoder_frames has the capture write the frames of its
+// first `seconds` uncompressed to a temporary file; bench_run_encoder
+// encodes them, adding its wall and CPU time to a result of
+// bench_run_capture over the same stretch, and their ratios.
+bool bench_encoder_frames(const std::string &data_dir, double seconds, std::string *path);
+bool bench_run_encoder(const std::string &frames_path, double seconds, BenchResult *result);
+
 // The listening run: the demo and paplay through a PulseAudio server of our
-// own under `cores` busy loops and a disk writer, for `seconds`; prints the
-// dropouts of both and the flash against the heard beat. Returns the exit status.
-int bench_listen(const std::string &data_dir, double seconds, int cores);
+// own for `seconds`, beside `busy_loops` spinning processes and a disk
+// writer (none of either for 0); prints the dropouts of both and the flash
+// against the heard beat. Returns the exit status.
+int bench_listen(const std::string &data_dir, double seconds, int busy_loops);
 
 // The scene windows as the benchmark reports them.
 int bench_scene_count(void);

@@ -71,9 +71,7 @@ static bool bench_result_read(const std::string &path, BenchResult *result)
     return !result->empty();
 }
 
-// Runs argv with the demo's headless drivers, output to /dev/null; returns
-// the exit status (-1 when it could not start).
-static int run_quietly(const std::vector<std::string> &args, const std::string &workdir)
+int bench_run_quietly(const std::vector<std::string> &args, const std::string &workdir)
 {
     std::vector<char *> argv;
     for (const std::string &arg : args)
@@ -88,7 +86,7 @@ static int run_quietly(const std::vector<std::string> &args, const std::string &
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (chdir(cwd) != 0 || error != 0)
         return -1;
@@ -108,7 +106,7 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
     std::string path = temp_file(mode);
     result->clear();
     *started_us = bench_wall_us();
-    int status = run_quietly({program_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
+    int status = bench_run_quietly({program_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
     bool read = status == 0 && bench_result_read(path, result);
     unlink(path.c_str());
     if (!read)
@@ -116,11 +114,16 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
     return read;
 }
 
-static double children_cpu_us(void)
+double bench_children_cpu_us(void)
 {
     struct rusage usage;
     getrusage(RUSAGE_CHILDREN, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+std::string bench_capture_binary(void)
+{
+    return program_directory() + "/../capture/kivurel_capture";
 }
 
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result)
@@ -129,11 +132,11 @@ bool bench_run_capture(const std::string &data_dir, double from, double to, Benc
     char from_text[32], to_text[32];
     snprintf(from_text, sizeof from_text, "%g", from);
     snprintf(to_text, sizeof to_text, "%g", to);
-    double cpu_before = children_cpu_us(), wall_before = bench_wall_us();
-    int status = run_quietly({program_directory() + "/../capture/kivurel_capture", "--data", data_dir, "--from",
-                              from_text, "--to", to_text, "--output", output}, data_dir);
+    double cpu_before = bench_children_cpu_us(), wall_before = bench_wall_us();
+    int status = bench_run_quietly({bench_capture_binary(), "--data", data_dir, "--from", from_text, "--to", to_text,
+                                    "--output", output}, data_dir);
     (*result)["wall_us"] = bench_wall_us() - wall_before;
-    (*result)["cpu_us"] = children_cpu_us() - cpu_before;   // the capture and its ffmpeg runs
+    (*result)["cpu_us"] = bench_children_cpu_us() - cpu_before;   // the capture and its ffmpeg runs
     (*result)["frames"] = (to - from) * 60.0;
     unlink(output.c_str());
     if (status != 0)

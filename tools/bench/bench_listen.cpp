@@ -1,6 +1,6 @@
 // The listening run: the demo and a plain client (paplay) played side by
-// side through a PulseAudio server of our own while every core is busy and
-// a writer fills the disk; both sinks' monitors are recorded, and each
+// side through a PulseAudio server of our own, while every core is busy and
+// a writer fills the disk (or on an idle machine); both sinks' monitors are recorded, and each
 // recording is followed through the track for dropouts. The demo's flash is
 // timed against the beat heard in its recording.
 #include "bench.h"
@@ -83,11 +83,14 @@ static void print_dropouts(const char *who, const ListenDropouts &d)
            d.count, d.total_ms, d.longest_ms, d.heard_fraction * 100.0);
 }
 
-static void print_listening(double seconds, int cores, const ListenDemoRun &run, const ListenRecording &demo,
+static void print_listening(double seconds, int busy_loops, const ListenDemoRun &run, const ListenRecording &demo,
                             const ListenRecording &plain, const std::vector<int16_t> &track, double until_s)
 {
-    printf("\nListening run: %.0f s through PulseAudio (null sinks at %d Hz), %d busy loops and a disk writer\n",
-           seconds, MUSIC_MIX_RATE, cores);
+    if (busy_loops > 0)
+        printf("\nListening run: %.0f s through PulseAudio (null sinks at %d Hz), %d busy loops and a disk writer\n",
+               seconds, MUSIC_MIX_RATE, busy_loops);
+    else
+        printf("\nListening run: %.0f s through PulseAudio (null sinks at %d Hz), no load\n", seconds, MUSIC_MIX_RATE);
     print_dropouts("the demo:", listen_dropouts(demo, track, until_s));
     print_dropouts(("paplay --latency-msec=" + std::string(PLAIN_LATENCY_MS) + ":").c_str(),
                    listen_dropouts(plain, track, until_s));
@@ -98,7 +101,7 @@ static void print_listening(double seconds, int cores, const ListenDemoRun &run,
     printf("  demo frames: %d, longest %.1f ms\n", run.frames, run.longest_frame_ms);
 }
 
-int bench_listen(const std::string &data_dir, double seconds, int cores)
+int bench_listen(const std::string &data_dir, double seconds, int busy_loops)
 {
     if (chdir(data_dir.c_str()) != 0) {
         fprintf(stderr, "kivurel_bench: cannot enter %s\n", data_dir.c_str());
@@ -120,10 +123,11 @@ int bench_listen(const std::string &data_dir, double seconds, int cores)
         return 1;
     }
     std::vector<pid_t> load;
-    for (int i = 0; i < cores; i++)
+    for (int i = 0; i < busy_loops; i++)
         load.push_back(bench_spawn_busy_loop());
-    load.push_back(bench_spawn_disk_writer(server.dir + "/disk-load"));
-    fprintf(stderr, "kivurel_bench: listening for %.0f s under load\n", seconds);
+    if (busy_loops > 0)
+        load.push_back(bench_spawn_disk_writer(server.dir + "/disk-load"));
+    fprintf(stderr, "kivurel_bench: listening for %.0f s%s\n", seconds, busy_loops > 0 ? " under load" : "");
     load.push_back(bench_spawn_paplay(server, raw));
     ListenDemoRun run = listen_play_demo(server, DEMO_SINK, seconds);
     double until_s = listen_now_s();
@@ -134,6 +138,6 @@ int bench_listen(const std::string &data_dir, double seconds, int cores)
         fprintf(stderr, "kivurel_bench: the demo did not start through PulseAudio\n");
         return 1;
     }
-    print_listening(seconds, cores, run, demo, plain, track, until_s);
+    print_listening(seconds, busy_loops, run, demo, plain, track, until_s);
     return 0;
 }

@@ -18,8 +18,9 @@ static const char *USAGE =
     "Measures start-up (against decoding every picture on one core, and without\n"
     "its huge-page heap), the frame time of every scene against a bare\n"
     "clear-and-flip frame, the software gamma, the sound layer's CPU share and the\n"
-    "capture speed. Each measurement runs in fresh processes; the table shows\n"
-    "medians. Frame times are CPU time of the drawing thread.\n"
+    "capture speed, also against libx264 alone encoding the same frames. Each\n"
+    "measurement runs in fresh processes; the table shows medians. Frame times are\n"
+    "CPU time of the drawing thread.\n"
     "\n"
     "      --runs N             runs of each measurement (default 3)\n"
     "      --capture-seconds S  seconds of timeline to capture at 1280x800\n"
@@ -31,6 +32,9 @@ static const char *USAGE =
     "                           dropouts each had and the beat flash against the beat\n"
     "                           heard\n"
     "      --listen-seconds S   how long --listen plays (default 45, at most 192)\n"
+    "      --listen-idle        --listen on an idle machine (run it under a desktop's\n"
+    "                           display with SDL_VIDEODRIVER=x11 to hear it as a viewer\n"
+    "                           does)\n"
     "      --data DIR           the demo's data directory (default: the build's)\n"
     "  -h, --help               show this help and exit\n";
 
@@ -39,6 +43,7 @@ struct BenchOptions {
     double capture_seconds;
     bool startup_only;
     bool listen;
+    bool listen_idle;
     double listen_seconds;
     std::string data_dir;
 };
@@ -186,6 +191,13 @@ static void print_capture(BenchRuns &runs, double seconds)
            "goal > 1x: %s\n",
            seconds, seconds * 60.0 / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
+    double ratio = median_of(runs, "capture_per_encoder_wall");
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    printf("  against libx264 alone on the same frames, same settings: %.2f s wall, %.2f s CPU; capture is %.2fx\n"
+           "  its wall time, %.2fx its CPU time (load average %.2f)   goal <= 1.2x: %s\n",
+           median_of(runs, "encoder_wall_us") / 1e6, median_of(runs, "encoder_cpu_us") / 1e6, ratio,
+           median_of(runs, "capture_per_encoder_cpu"), load[0], verdict(ratio <= 1.2));
 }
 
 static int usage_error(const char *format, const char *detail)
@@ -208,7 +220,7 @@ static bool parse_number(const char *text, double low, double high, double *numb
     return true;
 }
 
-enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_LISTEN, OPT_LISTEN_SECONDS, OPT_DATA };
+enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_LISTEN, OPT_LISTEN_SECONDS, OPT_LISTEN_IDLE, OPT_DATA };
 
 static const struct option LONG_OPTIONS[] = {
     {"runs", required_argument, nullptr, OPT_RUNS},
@@ -216,6 +228,7 @@ static const struct option LONG_OPTIONS[] = {
     {"startup-only", no_argument, nullptr, OPT_STARTUP_ONLY},
     {"listen", no_argument, nullptr, OPT_LISTEN},
     {"listen-seconds", required_argument, nullptr, OPT_LISTEN_SECONDS},
+    {"listen-idle", no_argument, nullptr, OPT_LISTEN_IDLE},
     {"data", required_argument, nullptr, OPT_DATA},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -238,6 +251,7 @@ static int apply_option(int option, const char *value, BenchOptions *options)
         return -1;
     case OPT_STARTUP_ONLY: options->startup_only = true; return -1;
     case OPT_LISTEN: options->listen = true; return -1;
+    case OPT_LISTEN_IDLE: options->listen_idle = true; return -1;
     case OPT_LISTEN_SECONDS:
         if (!parse_number(value, 0, 192, &options->listen_seconds) || options->listen_seconds == 0)
             return usage_error("--listen-seconds needs seconds above 0, at most 192, not '%s'", value);
@@ -255,6 +269,7 @@ static int parse(int argc, char **argv, BenchOptions *options)
     options->capture_seconds = 20.0;
     options->startup_only = false;
     options->listen = false;
+    options->listen_idle = false;
     options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
     opterr = 0;   // our own message instead of getopt's
@@ -306,7 +321,8 @@ int main(int argc, char **argv)
     options.data_dir = data;
     free(data);
     if (options.listen)
-        return bench_listen(options.data_dir, options.listen_seconds, 2 * picture_queue_cores());
+        return bench_listen(options.data_dir, options.listen_seconds,
+                            options.listen_idle ? 0 : 2 * picture_queue_cores());
     BenchRuns startup, startup_plain, decode, decode_huge, frames, sound, capture;
     if (!collect_startup(options, &startup, &startup_plain, &decode, &decode_huge))
         return 1;
@@ -317,14 +333,22 @@ int main(int argc, char **argv)
     }
     if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
         return 1;
+    std::string raw_frames;
+    if (options.capture_seconds > 0 && !bench_encoder_frames(options.data_dir, options.capture_seconds, &raw_frames))
+        return 1;
     for (int run = 0; options.capture_seconds > 0 && run < options.runs; run++) {
         BenchResult result;
-        if (!bench_run_capture(options.data_dir, 0.0, options.capture_seconds, &result))
+        bool ran = bench_run_capture(options.data_dir, 0.0, options.capture_seconds, &result) &&
+                   bench_run_encoder(raw_frames, options.capture_seconds, &result);
+        if (!ran) {
+            unlink(raw_frames.c_str());
             return 1;
+        }
         for (const auto &entry : result)
             capture[entry.first].push_back(entry.second);
         fprintf(stderr, "kivurel_bench: capture run %d of %d done\n", run + 1, options.runs);
     }
+    unlink(raw_frames.c_str());
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
     print_startup(startup, startup_plain, decode, decode_huge);
     print_scenes(frames);

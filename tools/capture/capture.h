@@ -15,7 +15,8 @@ struct CaptureOptions {
     std::vector<double> stills;       // seconds
     std::string stills_dir;           // where the stills go
     std::string contact_sheet;        // PNG path, empty for none
-    std::string output;               // MP4 path, empty for none
+    std::string output;               // video path, empty for none
+    bool raw_video;                   // the video as raw YUV 4:2:0 frames, no sound
     std::string data_dir;
 };
 
@@ -33,15 +34,10 @@ struct CaptureImage {
 // with the aspect kept: nearest neighbour, black bars where the shapes differ.
 void capture_scale(SDL_Surface *surface, CaptureImage *image);
 
-// Which source column feeds each of `width` output columns (-1 in a bar),
-// and which source row each output row; valid until the next call.
-void capture_scale_maps(int width, int height, int source_width, int source_height, const int **columns,
-                        const int **rows);
-
-// The same picture as capture_scale, as planar YUV 4:2:0 (BT.709, limited
-// range), the form H.264 takes: the Y plane, then U, then V at half size.
-// At 2x (the default) every chroma sample comes from one source pixel.
-void capture_yuv420(SDL_Surface *surface, int width, int height, std::vector<uint8_t> *planes);
+// Where the picture goes in a width x height frame: the largest of the
+// source's shape that fits, centred; the rest is black bars.
+void capture_place_picture(int width, int height, int source_width, int source_height, int *x, int *y,
+                           int *picture_width, int *picture_height);
 
 // Writes `image` as an 8-bit RGB PNG, through a temporary file renamed at the
 // end. Returns false after writing the reason to standard error.
@@ -53,23 +49,27 @@ double capture_sheet_time(int index);            // seconds
 void capture_sheet_add(int index, SDL_Surface *frame);
 bool capture_sheet_write(const std::string &path);
 
-// The video: raw frames to ffmpeg (H.264), the audio kept beside them, then
-// both put together into an MP4 (AAC audio). Each returns false after
-// writing the reason to standard error, and then has removed its files.
-bool video_open(const CaptureOptions &options, int audio_rate);
-bool video_add_frame(const std::vector<uint8_t> &planes);   // from capture_yuv420
+// The video: the 16-bit frames to ffmpeg, which scales them as
+// capture_scale does and encodes them (H.264); the audio to a second ffmpeg
+// (AAC) at the same time; then both put together into an MP4. Each returns
+// false after writing the reason to standard error, and then has removed
+// its files. `frame` has the size and pixel format of every frame to come.
+bool video_open(const CaptureOptions &options, int audio_rate, SDL_Surface *frame);
+bool video_add_frame(SDL_Surface *frame);
 bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
 bool video_finish(void);
 void video_abandon(void);
 
 // Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
-// unless they have been kept. The signal handler also stops `child`.
+// unless they have been kept. The signal handler also stops the children
+// (at most two) on record.
 void temp_handle_signals(void);
 std::string temp_path_for(const std::string &path, const char *role);
 void temp_add(const std::string &path);
 void temp_keep(const std::string &path);        // renamed to its final name
 void temp_remove_all(void);
-void temp_set_child(int pid);                   // 0: none
+void temp_add_child(int pid);
+void temp_remove_child(int pid);                // it has ended
 
 // Progress on the terminal, when standard error is one.
 void progress_start(int total_frames);

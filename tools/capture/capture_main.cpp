@@ -98,15 +98,13 @@ struct RunState {
 static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snapshot> *snapshots,
                           RunState *run, bool *more)
 {
-    static std::vector<uint8_t> video_planes;
     static std::vector<int16_t> audio;
     clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / options.fps);
     *more = main_loop_frame();
     bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
                     (options.to < 0.0 || k < frame_at(options.to, options.fps));
     if (in_video) {
-        capture_yuv420(screen, options.width, options.height, &video_planes);
-        if (!video_add_frame(video_planes))
+        if (!video_add_frame(screen))
             return false;
         run->video_frames++;
     }
@@ -160,13 +158,22 @@ static bool finish_outputs(const CaptureOptions &options, std::vector<Snapshot> 
     return video_finish();
 }
 
+// The frames are drawn into a surface of the screen's size and pixel
+// format instead of the screen: SDL_Flip of anything but the screen does
+// nothing, and showing the frames in the unseen window only cost time.
+static void draw_off_screen(void)
+{
+    const SDL_PixelFormat *format = screen->format;
+    SDL_Surface *frame = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, format->BitsPerPixel,
+                                              format->Rmask, format->Gmask, format->Bmask, format->Amask);
+    if (frame)
+        screen = frame;
+}
+
 static bool start_demo(const CaptureOptions &options)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);   // ours remove the temporary files
-    // The frames are read from `screen` itself; SDL's own scaling of it into
-    // the unseen window only costs time, least with nearest neighbour.
-    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (chdir(options.data_dir.c_str()) != 0) {
         capture_error("cannot use the data directory %s: %s", options.data_dir.c_str(), strerror(errno));
         return false;
@@ -184,6 +191,7 @@ static bool start_demo(const CaptureOptions &options)
         capture_error("the demo could not start in %s", options.data_dir.c_str());
         return false;
     }
+    draw_off_screen();
     return true;
 }
 
@@ -206,7 +214,7 @@ int main(int argc, char **argv)
     auto begin = std::chrono::steady_clock::now();
     if (!start_demo(options))
         return 1;
-    if (!options.output.empty() && !video_open(options, sound_mix_rate()))
+    if (!options.output.empty() && !video_open(options, sound_mix_rate(), screen))
         return 1;
     if (!options.stills.empty() && mkdir(options.stills_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         capture_error("cannot make %s: %s", options.stills_dir.c_str(), strerror(errno));

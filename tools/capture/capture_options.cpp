@@ -27,6 +27,9 @@ static const char *USAGE =
     "                            named still-TTT.TT.png (640x400 unless --size is given)\n"
     "      --stills-dir DIR      where the stills go (default: the current directory)\n"
     "      --contact-sheet FILE  write one frame of each scene in a labelled grid (PNG)\n"
+    "      --raw-video FILE      write the video's frames to FILE uncompressed instead\n"
+    "                            (YUV 4:2:0 as --size gives, BT.709 limited range,\n"
+    "                            no sound), e.g. for another encoder\n"
     "      --data DIR            the demo's data directory (kivurel.mp3 and GFX)\n"
     "  -h, --help                show this help and exit\n"
     "\n"
@@ -121,10 +124,11 @@ static void set_defaults(CaptureOptions *options)
     options->stills_dir = ".";
     options->contact_sheet.clear();
     options->output.clear();
+    options->raw_video = false;
     options->data_dir = default_data_dir();
 }
 
-enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_DATA };
+enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_RAW, OPT_DATA };
 
 static const struct option LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -135,6 +139,7 @@ static const struct option LONG_OPTIONS[] = {
     {"stills", required_argument, nullptr, OPT_STILLS},
     {"stills-dir", required_argument, nullptr, OPT_STILLS_DIR},
     {"contact-sheet", required_argument, nullptr, OPT_SHEET},
+    {"raw-video", required_argument, nullptr, OPT_RAW},
     {"data", required_argument, nullptr, OPT_DATA},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -146,7 +151,13 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
     char *end;
     switch (option) {
     case 'h': fputs(USAGE, stdout); return 0;
-    case 'o': options->output = value; return -1;
+    case 'o':
+    case OPT_RAW:
+        if (!options->output.empty() && options->raw_video != (option == OPT_RAW))
+            return usage_error("%s", "--output and --raw-video both write the video; give one");
+        options->output = value;
+        options->raw_video = option == OPT_RAW;
+        return -1;
     case OPT_FPS:
         options->fps = strtod(value, &end);
         if (end == value || *end != '\0' || !(options->fps >= 1.0 && options->fps <= 1000.0))

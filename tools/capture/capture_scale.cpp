@@ -1,5 +1,7 @@
-// The shown frame as RGB at any size: nearest neighbour with the aspect kept
-// (so 1280x800 doubles every pixel), black bars where the shapes differ.
+// Stills and the contact sheet: the shown frame as RGB at any size, nearest
+// neighbour with the aspect kept (so 1280x800 doubles every pixel), black
+// bars where the shapes differ. The video's frames come from ffmpeg's
+// scaler, set up to match (capture_video.cpp).
 #include "capture.h"
 
 #include <cstring>
@@ -19,24 +21,32 @@ static void build_pixel_rgb(const SDL_PixelFormat *format)
     pixel_rgb_format = format;
 }
 
-static void build_axis(std::vector<int> *map, int out_size, int picture_size, int source_size)
+void capture_place_picture(int width, int height, int source_width, int source_height, int *x, int *y,
+                           int *picture_width, int *picture_height)
+{
+    *picture_width = width;
+    *picture_height = height;
+    if ((int64_t)width * source_height > (int64_t)height * source_width)
+        *picture_width = (int)((int64_t)height * source_width / source_height);
+    else
+        *picture_height = (int)((int64_t)width * source_height / source_width);
+    *x = (width - *picture_width) / 2;
+    *y = (height - *picture_height) / 2;
+}
+
+static void build_axis(std::vector<int> *map, int out_size, int offset, int picture_size, int source_size)
 {
     map->assign(out_size, -1);
-    int offset = (out_size - picture_size) / 2;
     for (int i = 0; i < picture_size; i++)
         (*map)[offset + i] = (int)((int64_t)i * source_size / picture_size);
 }
 
-// The largest picture of the source's shape that fits, centred.
 static void build_maps(int width, int height, int source_width, int source_height)
 {
-    int picture_width = width, picture_height = height;
-    if ((int64_t)width * source_height > (int64_t)height * source_width)
-        picture_width = (int)((int64_t)height * source_width / source_height);
-    else
-        picture_height = (int)((int64_t)width * source_height / source_width);
-    build_axis(&column_source, width, picture_width, source_width);
-    build_axis(&row_source, height, picture_height, source_height);
+    int x, y, picture_width, picture_height;
+    capture_place_picture(width, height, source_width, source_height, &x, &y, &picture_width, &picture_height);
+    build_axis(&column_source, width, x, picture_width, source_width);
+    build_axis(&row_source, height, y, picture_height, source_height);
     map_width = width;
     map_height = height;
     map_source_width = source_width;
@@ -61,22 +71,13 @@ static void scale_row(SDL_Surface *surface, int source_y, uint8_t *out, int widt
     }
 }
 
-void capture_scale_maps(int width, int height, int source_width, int source_height, const int **columns,
-                        const int **rows)
-{
-    if (width != map_width || height != map_height || source_width != map_source_width ||
-        source_height != map_source_height)
-        build_maps(width, height, source_width, source_height);
-    *columns = column_source.data();
-    *rows = row_source.data();
-}
-
 void capture_scale(SDL_Surface *surface, CaptureImage *image)
 {
     int width = image->width, height = image->height;
     image->rgb.resize((size_t)width * height * 3);
-    const int *columns, *rows;
-    capture_scale_maps(width, height, surface->w, surface->h, &columns, &rows);
+    if (width != map_width || height != map_height || surface->w != map_source_width ||
+        surface->h != map_source_height)
+        build_maps(width, height, surface->w, surface->h);
     if (surface->format->BytesPerPixel == 2 && surface->format != pixel_rgb_format)
         build_pixel_rgb(surface->format);
     if (SDL_MUSTLOCK(surface))

@@ -14,7 +14,7 @@ enum { TEMP_MAX = 8, TEMP_PATH_MAX = 4096 };
 
 // Plain arrays, so that the signal handler may read them.
 static char temp_paths[TEMP_MAX][TEMP_PATH_MAX];   // "" for a free slot
-static volatile sig_atomic_t temp_child;           // process id, 0 for none
+static volatile sig_atomic_t temp_children[2];     // process ids, 0 for none
 
 void capture_error(const char *format, ...)
 {
@@ -60,18 +60,30 @@ void temp_remove_all(void)
     }
 }
 
-void temp_set_child(int pid)
+void temp_add_child(int pid)
 {
-    temp_child = pid;
+    for (auto &child : temp_children)
+        if (child == 0) {
+            child = pid;
+            return;
+        }
+}
+
+void temp_remove_child(int pid)
+{
+    for (auto &child : temp_children)
+        if (child == pid)
+            child = 0;
 }
 
 // Only async-signal-safe calls here.
 static void temp_on_signal(int number)
 {
-    if (temp_child > 0) {
-        kill(temp_child, SIGKILL);
-        waitpid(temp_child, nullptr, 0);
-    }
+    for (auto &child : temp_children)
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
     for (auto &slot : temp_paths)
         if (slot[0] != '\0')
             unlink(slot);

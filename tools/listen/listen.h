@@ -70,7 +70,8 @@ std::vector<double> listen_flash_offsets_ms(const std::vector<double> &flash_s, 
                                             double window_s);
 
 // The demo played in this process through `server`'s `sink` with SDL's
-// pulseaudio driver and dummy video, from start-up until it ends or for at
+// pulseaudio driver and (unless SDL_VIDEODRIVER names one) dummy video, from
+// start-up until it ends or for at
 // most `seconds`, in the current directory. The steady-clock times of the
 // frames that lit the flash (gamma from 0.8 to 1.0) are noted.
 struct ListenDemoRun {

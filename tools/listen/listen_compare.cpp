@@ -14,8 +14,9 @@ static const int SOUND_START = 64;        // a sample this loud is the track, no
 static const double CHECK_EVERY_S = 0.5;  // alignment checks along the track
 static const int CHECK_FRAMES = 512;
 static const double CHECK_REACH_S = 0.02; // how far either side an alignment check looks
-// Of the track's own magnitude: still the same audio. SDL and the server
-// each resample on the way, which leaves 2-12 %; other audio gives 80 % up.
+// Of the track's own magnitude: still the same audio. Through SDL, SDL and
+// the server each resample on the way, which leaves 2-12 %; other audio
+// gives 80 % and more.
 static const double CHECK_MISMATCH = 0.3;
 
 static bool frame_silent(const int16_t *frame)

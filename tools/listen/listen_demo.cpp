@@ -29,7 +29,7 @@ ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, dou
 {
     ListenDemoRun run = {0, 0, 0.0, {}};
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);   // or the display the caller chose
     setenv("PULSE_SERVER", server.address.c_str(), 1);
     setenv("PULSE_SINK", sink, 1);
     run.startup_status = demo_startup();

@@ -11,7 +11,11 @@
 #include <pulse/simple.h>
 #include <thread>
 
-static const int READ_FRAMES = 112;   // 5 ms at 22500 Hz: fine enough to stamp
+// 2 ms at 22500 Hz. The read size is also the latency the recording asks of
+// the sink, and a null sink renders that far ahead of its own clock, where
+// a sound card would still hold it: the smaller, the closer the recording's
+// stamps come to when the audio is heard.
+static const int READ_FRAMES = 45;
 static const double FIRST_AUDIO_LIMIT_S = 30.0;
 
 struct ListenRecorder {
