@@ -20,13 +20,28 @@ maintainer="velmo <velmo@kivurel.invalid>"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# A binary built with a sanitizer needs the sanitizer's runtime and ends on
+# its first finding: it is never packed.
+refuse_instrumented() {
+  local binary symbols
+  for binary in "$@"; do
+    symbols="$(objdump -T "$binary")"
+    if grep -qE '__(asan|tsan|ubsan|msan|lsan)_' <<< "$symbols"; then
+      echo "make_release.sh: $(basename "$binary") is built with a sanitizer; pack a build" \
+           "configured with -DKIVUREL_SANITIZERS= (package.sh makes one)" >&2
+      exit 1
+    fi
+  done
+}
+
 # Installs the build under `prefix` inside `destdir`, with the binaries
 # stripped as Debian strips them.
 install_tree() {
   local destdir="$1" prefix="$2"
+  local binaries=("$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture")
   DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" > /dev/null
-  strip --remove-section=.comment --remove-section=.note --strip-unneeded \
-    "$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture"
+  refuse_instrumented "${binaries[@]}"
+  strip --remove-section=.comment --remove-section=.note --strip-unneeded "${binaries[@]}"
 }
 
 set_time_stamps() {
@@ -108,7 +123,8 @@ make_deb() {
   (cd "$tree" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
   debian_control "$depends" "$size" > "$tree/DEBIAN/control"
   set_time_stamps "$tree"
-  local deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
+  local deb
+  deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
   dpkg-deb --root-owner-group -Zxz --build "$tree" "$work/$deb" > /dev/null
   mv "$work/$deb" "$dist/$deb"
   echo "$dist/$deb"
@@ -117,7 +133,8 @@ make_deb() {
 # The archive is the same install under a folder of its own, with the
 # launcher and the documents on top.
 make_archive() {
-  local name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
+  local name
+  name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
   local tree="$work/archive/$name"
   install_tree "" "$tree"
   mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"

@@ -7,6 +7,8 @@ set -euo pipefail
 KIVUREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIVUREL_BUILD="$KIVUREL_ROOT/build"
 
+# The package lists are read by the scripts that source this file.
+# shellcheck disable=SC2034
 BUILD_PACKAGES=(
   cmake g++ make pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev
@@ -15,9 +17,10 @@ BUILD_PACKAGES=(
 )
 # package.sh: the Debian package's library dependencies and its desktop entry check.
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
+# shellcheck disable=SC2034
 TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils
-  "${RELEASE_PACKAGES[@]}" lintian)
+  "${RELEASE_PACKAGES[@]}" lintian shellcheck)
 
 missing_packages() {
   local pkg
@@ -43,7 +46,7 @@ install_packages() {
   local missing
   missing=$(missing_packages "$@")
   [ -z "$missing" ] && return 0
-  echo "kivurel: installing Debian packages:" $missing
+  echo "kivurel: installing Debian packages: ${missing//$'\n'/ }"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   # shellcheck disable=SC2086
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

@@ -42,6 +42,7 @@ for page in man6/kivurel.6.gz man1/kivurel-capture.1.gz; do
 done
 echo "ok: man reads both manual pages without a warning"
 
+# shellcheck source=/dev/null
 source "$build/release.env"
 [ "$("$usr/bin/kivurel" --version)" = "kivurel $KIVUREL_VERSION" ] || fail "kivurel --version does not say $KIVUREL_VERSION"
 "$usr/bin/kivurel" an-argument 2> /dev/null

@@ -2,7 +2,8 @@
 # Packs the build into the release files twice and checks them: the two runs
 # give the same bytes, lintian finds no error in the Debian package, the
 # package depends on exactly the Debian runtime packages its binaries load,
-# and the archive, unpacked into a fresh directory, plays from there.
+# no binary in it carries a sanitizer, and the archive, unpacked into a fresh
+# directory, plays from there. A build made with a sanitizer is refused.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,13 +14,30 @@ for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
 done
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+
+# Sanitizer symbols a binary calls into or carries.
+sanitizer_symbols() {
+  nm -D "$1" 2> /dev/null | grep -E '__(asan|tsan|ubsan|msan|lsan)_' | head -3
+}
+if [ -n "$(sanitizer_symbols "$KIVUREL_BINARY")" ]; then
+  if "$root/scripts/make_release.sh" "$build" "$tmp/refused" > "$tmp/refused.log" 2>&1; then
+    fail "make_release.sh packed a build made with a sanitizer"
+  fi
+  grep -q "built with a sanitizer" "$tmp/refused.log" || { cat "$tmp/refused.log"; fail "make_release.sh did not say why"; }
+  [ -z "$(find "$tmp/refused" -name '*.deb' -o -name '*.tar.gz' 2> /dev/null)" ] || fail "a refused release left files"
+  echo "ok: this build is made with a sanitizer, and make_release.sh refuses to pack it"
+  exit 0
+fi
+
 for run in first second; do
   "$root/scripts/make_release.sh" "$build" "$tmp/$run" > "$tmp/$run.log" 2>&1 ||
     { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
 done
+# shellcheck source=/dev/null
 source "$build/release.env"
 deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
 archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
+# shellcheck disable=SC2012  # names of our own making
 [ "$(cd "$tmp/first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$tmp/first")"
 for file in "$deb" "$archive"; do
   cmp "$tmp/first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
@@ -55,6 +73,15 @@ package_of() {
   done
 }
 dpkg-deb --extract "$deb" "$tmp/unpacked"
+mkdir "$tmp/archived"
+tar -xzf "$archive" -C "$tmp/archived"
+for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \
+              "$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture; do
+  [ -x "$binary" ] || fail "${binary#"$tmp"/} is not in the release"
+  symbols="$(sanitizer_symbols "$binary")"
+  [ -z "$symbols" ] || fail "${binary#"$tmp"/} is built with a sanitizer: $symbols"
+done
+echo "ok: no binary of the package or the archive carries a sanitizer"
 for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture"; do
   for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}'); do
     path="$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ {print $NF; exit}')"
@@ -73,5 +100,5 @@ mkdir "$tmp/fresh"
 tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"
 top="$(ls "$tmp/fresh")"
 [ "$top" = "$(basename "$archive" .tar.gz)" ] || fail "the archive does not unpack into one folder of its name: $top"
-[ -s "$tmp/fresh/$top/README.md" ] && [ -s "$tmp/fresh/$top/LICENSE" ] || fail "README.md or LICENSE missing on top"
+{ [ -s "$tmp/fresh/$top/README.md" ] && [ -s "$tmp/fresh/$top/LICENSE" ]; } || fail "README.md or LICENSE missing on top"
 demo_runs "$tmp/fresh/$top/kivurel" "$tmp/fresh/$top/share/kivurel" "$tmp/fresh/$top/libexec/kivurel/kivurel"

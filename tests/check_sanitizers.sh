@@ -34,20 +34,12 @@ make_png() {
   ffmpeg -v error -y -f lavfi -i "$source" -vf "scale=$2" -frames:v 1 -pix_fmt "$3" "$1"
 }
 
-# A copy of the data directory whose pictures are links to the real ones.
-linked_data() {
-  local dir="$work/$1"
-  mkdir -p "$dir/GFX"
-  ln -s "$data/kivurel.mp3" "$dir/kivurel.mp3"
-  for f in "$data"/GFX/*.png; do ln -s "$f" "$dir/GFX/"; done
-  echo "$dir"
-}
-
 # Wrong sizes and colour types: a 17x9 RGBA tunnel frame, a paletted 33x21
 # backdrop (also both work surfaces), a grey grid font sheet too small for
 # one cell, a 5x5 credits picture, a single-pixel wave frame, and a label
 # font whose marker row holds no run.
-odd="$(linked_data odd)"
+odd="$work/odd"
+linked_data "$odd"
 rm -f "$odd"/GFX/{tun1,god,64font,credit,kei3,parafont,ruohis,dron}.png
 make_png "$odd/GFX/tun1.png" 17:9 rgba testsrc2
 make_png "$odd/GFX/god.png" 33:21 pal8 testsrc2
@@ -58,16 +50,11 @@ make_png "$odd/GFX/parafont.png" 300:30 rgb24 color=c=white
 make_png "$odd/GFX/ruohis.png" 1000:3 pal8 testsrc2
 make_png "$odd/GFX/dron.png" 640:400 gray16be testsrc2
 
-# Every picture a single pixel (the font too: no marker row to scan).
-# Pictures that do not load: the catalogue's first and last among them.
-broken="$(linked_data broken)"
-rm -f "$broken"/GFX/{kei0,ruo4,parafont}.png
-mkdir "$broken/GFX/kei0.png"
-: >"$broken/GFX/ruo4.png"
-mkfifo "$broken/GFX/parafont.png"
-broken_report="Error!\n3 picture files could not be loaded:\n  GFX/kei0.png: a directory, not a picture file\n"
-broken_report+="  GFX/ruo4.png: Unsupported image format\n  GFX/parafont.png: a named pipe, not a picture file\n"
+# Pictures that do not load.
+broken="$work/broken"
+broken_pictures "$broken"
 
+# Every picture a single pixel (the font too: no marker row to scan).
 tiny="$work/tiny"
 mkdir -p "$tiny/GFX"
 ln -s "$data/kivurel.mp3" "$tiny/kivurel.mp3"
@@ -110,7 +97,7 @@ run_demo() {
   [ -n "$expected_out" ] && seconds=60
   run_demo_until "$build/kivurel" "$dir" "$work/demo-$name.out" "$log" "$seconds" "$expected_out"
   status=$demo_status
-  out="$(cat "$work/demo-$name.out"; echo x)" expected="$(printf "$expected_out"; echo x)"
+  out="$(cat "$work/demo-$name.out"; echo x)" expected="$(printf '%b' "$expected_out"; echo x)"
   runs=$((runs + 1))
   if [ "$status" -ne "$expected_status" ] || [ "$out" != "$expected" ] ||
      grep -qE "Sanitizer|runtime error" "$log"; then
@@ -124,16 +111,16 @@ run_demo() {
 
 echo "== the demo"
 cut="$work/cut" noise="$work/noise" nomusic="$work/nomusic"
-mkdir -p "$cut" "$noise" "$nomusic"
-for d in "$cut" "$noise" "$nomusic"; do ln -s "$data/GFX" "$d/GFX"; done
-head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
+cut_track "$cut"
+mkdir -p "$noise" "$nomusic"
+for d in "$noise" "$nomusic"; do ln -s "$data/GFX" "$d/GFX"; done
 dd if="$data/GFX/ein.png" of="$noise/kivurel.mp3" bs=1000 skip=1 count=60 status=none   # deflate data: noise
 run_demo real-music "$data" 5 "" 0
-run_demo cut-music "$cut" 7 "\nSTREAM ENDED!!\n" 0
+run_demo cut-music "$cut" 7 "$cut_track_notice" 0
 run_demo random-music "$noise" 4 "" 0
 run_demo no-music "$nomusic" 4 "Error!\nFile Not Found\n" 1
 run_demo odd-pictures "$odd" 4 "" 0
-run_demo broken-pictures "$broken" 4 "$broken_report" 1
+run_demo broken-pictures "$broken" 4 "$broken_pictures_report" 1
 
 echo "== $runs sanitized runs, $frames timeline frames, $failures with findings"
 [ "$failures" -eq 0 ]

@@ -34,14 +34,12 @@ else
 fi
 
 cut="$work/cut"
-mkdir -p "$cut"
-ln -s "$data/GFX" "$cut/GFX"
-head -c 24077 "$data/kivurel.mp3" >"$cut/kivurel.mp3"
+cut_track "$cut"
 # Stopped once it has noticed the end of the track (or after a minute).
-run_demo_until "$build/kivurel" "$cut" "$work/demo.out" "$work/demo.err" 60 '\nSTREAM ENDED!!\n'
+run_demo_until "$build/kivurel" "$cut" "$work/demo.out" "$work/demo.err" 60 "$cut_track_notice"
 status=$demo_status
 if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$work/demo.err" ||
-   [ "$(cat "$work/demo.out"; echo x)" != "$(printf '\nSTREAM ENDED!!\nx')" ]; then
+   [ "$(cat "$work/demo.out"; echo x)" != "$(printf '%b' "$cut_track_notice"; echo x)" ]; then
   failures=$((failures + 1))
   echo "FAIL demo on a one-second track (status $status):"
   cat "$work/demo.out" "$work/demo.err"
@@ -56,7 +54,7 @@ failed_startup() {
   local name="$1" dir="$2" expected="$3" status=0
   (cd "$dir" && exec timeout 120 "$build/kivurel") >"$work/$name.out" 2>"$work/$name.err" || status=$?
   if [ "$status" -ne 1 ] || grep -q "ThreadSanitizer" "$work/$name.err" ||
-     [ "$(cat "$work/$name.out"; echo x)" != "$(printf "$expected"; echo x)" ]; then
+     [ "$(cat "$work/$name.out"; echo x)" != "$(printf '%b' "$expected"; echo x)" ]; then
     failures=$((failures + 1))
     echo "FAIL $name (status $status):"
     cat "$work/$name.out" "$work/$name.err"
@@ -65,14 +63,8 @@ failed_startup() {
   fi
 }
 broken="$work/broken"
-mkdir -p "$broken/GFX"
-ln -s "$data/kivurel.mp3" "$broken/kivurel.mp3"
-for f in "$data"/GFX/*.png; do ln -s "$f" "$broken/GFX/"; done
-rm -f "$broken"/GFX/{kei0,ruo4,parafont}.png
-mkdir "$broken/GFX/kei0.png"
-: >"$broken/GFX/ruo4.png"
-mkfifo "$broken/GFX/parafont.png"
-failed_startup broken-pictures "$broken" "Error!\n3 picture files could not be loaded:\n  GFX/kei0.png: a directory, not a picture file\n  GFX/ruo4.png: Unsupported image format\n  GFX/parafont.png: a named pipe, not a picture file\n"
+broken_pictures "$broken"
+failed_startup broken-pictures "$broken" "$broken_pictures_report"
 nomusic="$work/nomusic"
 mkdir -p "$nomusic"
 ln -s "$data/GFX" "$nomusic/GFX"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the install, package and archive checks (sourced, not run).
 
 fail() {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -23,14 +24,16 @@
 static const double RUN_SECONDS = 3.0;       // how long a demo that starts is left to play
 static const double TIMEOUT_SECONDS = 60.0;  // far beyond any start-up
 
-static void shell(const std::string &command)
+// Runs a shell command in `dir`, where $DATA is the build's data directory.
+static void shell_in(const std::string &dir, const std::string &command)
 {
-    ASSERT_EQ(system(command.c_str()), 0) << command;
+    RunResult r = test_run({"/bin/sh", "-c", command}, dir, {"DATA=" + test_data_dir()}, 120.0);
+    ASSERT_EQ(r.status, 0) << command << ": " << r.err;
 }
 
 static void write_bytes(const std::string &path, const std::string &bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_TRUE(test_write_file(path, bytes)) << path;
 }
 
 static std::string read_bytes(const std::string &path, size_t limit)
@@ -73,7 +76,7 @@ static std::string wav_file(void)
 static std::string dir_with_pictures(void)
 {
     std::string dir = test_temp_dir("bad-input");
-    shell("ln -s '" + test_data_dir() + "/GFX' '" + dir + "/GFX'");
+    std::filesystem::create_symlink(test_data_dir() + "/GFX", dir + "/GFX");
     return dir;
 }
 
@@ -126,7 +129,7 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
         else if (std::string(c.what) == "WAV file")
             write_bytes(dir + "/kivurel.mp3", wav_file());
         else
-            shell("cd '" + dir + "' && " + c.make);
+            shell_in(dir, c.make);
         expect_plays_until_stopped(run_demo(dir), c.what);
     }
 }
@@ -206,13 +209,17 @@ TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
 TEST(BadMusic, UnopenableMusicIsNotFound)
 {
     std::string dir = dir_with_pictures();
-    shell("mkdir '" + dir + "/kivurel.mp3'");
+    const std::string music = dir + "/kivurel.mp3";
+    std::filesystem::create_directory(music);
     expect_music_not_found(run_demo(dir), "a directory named kivurel.mp3");
-    shell("rmdir '" + dir + "/kivurel.mp3' && ln -s nowhere.mp3 '" + dir + "/kivurel.mp3'");
+    std::filesystem::remove(music);
+    std::filesystem::create_symlink("nowhere.mp3", music);
     expect_music_not_found(run_demo(dir), "a link to nothing");
-    shell("rm '" + dir + "/kivurel.mp3' && ln -s '" + dir + "' '" + dir + "/kivurel.mp3'");
+    std::filesystem::remove(music);
+    std::filesystem::create_directory_symlink(dir, music);
     expect_music_not_found(run_demo(dir), "a link to a directory");
-    shell("rm '" + dir + "/kivurel.mp3' && mkfifo '" + dir + "/kivurel.mp3'");
+    std::filesystem::remove(music);
+    ASSERT_EQ(mkfifo(music.c_str(), 0644), 0);
     expect_music_not_found(run_demo(dir), "a named pipe nobody writes to");
 }
 
@@ -249,33 +256,27 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         const char *reason; // when the demo gives its own
     };
     const Case cases[] = {
-        {"cut in half", "credit.png", "head -c 20000 '%DATA%/credit.png' > credit.png", nullptr},
-        {"cut inside its header", "palkki1.png", "head -c 30 '%DATA%/palkki1.png' > palkki1.png", nullptr},
+        {"cut in half", "credit.png", "head -c 20000 \"$DATA/GFX/credit.png\" > credit.png", nullptr},
+        {"cut inside its header", "palkki1.png", "head -c 30 \"$DATA/GFX/palkki1.png\" > palkki1.png", nullptr},
         {"random bytes", "ruo4.png", "", nullptr},
         {"empty", "kei52.png", ": > kei52.png", nullptr},
         {"a directory", "logo.png", "mkdir logo.png", "a directory, not a picture file"},
         {"a WAV file", "moi0.png", "", nullptr},
-        {"the label font cut", "parafont.png", "head -c 999 '%DATA%/parafont.png' > parafont.png", nullptr},
-        {"cut, a file loaded three times", "god.png", "head -c 100 '%DATA%/god.png' > god.png", nullptr},
+        {"the label font cut", "parafont.png", "head -c 999 \"$DATA/GFX/parafont.png\" > parafont.png", nullptr},
+        {"cut, a file loaded three times", "god.png", "head -c 100 \"$DATA/GFX/god.png\" > god.png", nullptr},
         {"a named pipe", "ein.png", "mkfifo ein.png", "a named pipe, not a picture file"},
         {"the label font a named pipe", "parafont.png", "mkfifo parafont.png", "a named pipe, not a picture file"},
     };
     for (const Case &c : cases) {
         std::string dir = test_linked_data("bad-picture");
         std::string gfx = dir + "/GFX/";
-        std::string make = c.make;
-        size_t at = make.find("%DATA%");
-        while (at != std::string::npos) {
-            make.replace(at, 6, test_data_dir() + "/GFX");
-            at = make.find("%DATA%");
-        }
-        shell("rm '" + gfx + c.picture + "'");
+        ASSERT_TRUE(std::filesystem::remove(gfx + c.picture)) << c.picture;
         if (std::string(c.what) == "random bytes")
             write_bytes(gfx + c.picture, random_bytes(5, 30000));
         else if (std::string(c.what) == "a WAV file")
             write_bytes(gfx + c.picture, wav_file());
         else
-            shell("cd '" + gfx + "' && " + make);
+            shell_in(gfx, c.make);
         RunResult r = run_demo(dir);
         std::string head = "Error!\n1 picture file could not be loaded:\n  GFX/" + std::string(c.picture) + ": ";
         EXPECT_FALSE(r.timed_out) << c.what;
@@ -305,9 +306,11 @@ TEST(BadPictures, OtherSizesAndColourTypesPlayOn)
         {"logo2.png", "1:1", "gray", "testsrc2=s=64x64"},
         {"parafont.png", "300:30", "rgb24", "color=c=white:s=64x64"},   // a marker row without runs
     };
-    for (const Picture &p : pictures)
-        shell("rm '" + gfx + p.name + "' && ffmpeg -v error -f lavfi -i '" + p.source + "' -vf scale=" + p.size +
-              " -frames:v 1 -pix_fmt " + p.pixel_format + " '" + gfx + p.name + "'");
+    for (const Picture &p : pictures) {
+        ASSERT_TRUE(std::filesystem::remove(gfx + p.name)) << p.name;
+        shell_in(gfx, std::string("ffmpeg -v error -f lavfi -i '") + p.source + "' -vf scale=" + p.size +
+                          " -frames:v 1 -pix_fmt " + p.pixel_format + " " + p.name);
+    }
     expect_plays_until_stopped(run_demo(dir), "pictures of other sizes and colour types");
 }
 
@@ -327,7 +330,8 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
 
     std::string broken = test_linked_data("bad-picture");
-    shell("rm '" + broken + "/GFX/orava.png' && : > '" + broken + "/GFX/orava.png'");
+    std::filesystem::remove(broken + "/GFX/orava.png");
+    write_bytes(broken + "/GFX/orava.png", "");
     r = test_run({capture, "--data", broken, "--stills", "1", "--stills-dir", out}, "", {}, 120.0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Error!\n1 picture file could not be loaded:\n  GFX/orava.png: ", 0), 0u) << r.out;

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -35,12 +33,6 @@ static RunResult capture(std::vector<std::string> args, const std::string &workd
 {
     args.insert(args.begin(), {capture_binary(), "--data", absolute(test_data_dir())});
     return test_run(args, workdir, env, 300.0, signal_number, signal_when);
-}
-
-static std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 static std::vector<std::string> dir_entries(const std::string &dir)
@@ -80,9 +72,9 @@ TEST(Capture, StillsAreTheSameBytesEveryRunAndScaleWithBars)
     }
     EXPECT_EQ(dir_entries(first).size(), 3u);
     for (const char *name : {"/still-004.00.png", "/still-006.50.png", "/still-007.25.png"}) {
-        std::string bytes = read_file(first + name);
+        std::string bytes = test_read_file(first + name);
         ASSERT_FALSE(bytes.empty()) << name;
-        EXPECT_EQ(bytes, read_file(second + name)) << name;
+        EXPECT_EQ(bytes, test_read_file(second + name)) << name;
     }
     SDL_Surface *before = IMG_Load((first + "/still-004.00.png").c_str());
     SDL_Surface *logo = IMG_Load((first + "/still-006.50.png").c_str());
@@ -140,7 +132,7 @@ TEST(Capture, ShortVideoIsAnMp4WithH264AndAacShowingTheFrames)
     std::vector<std::string> files = dir_entries(dir);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"clip.mp4", "still-006.50.png"})) << "no temporary file is left";
-    EXPECT_TRUE(read_file(dir + "/clip.mp4") == read_file(again + "/clip.mp4")) << "the video differs between runs";
+    EXPECT_TRUE(test_read_file(dir + "/clip.mp4") == test_read_file(again + "/clip.mp4")) << "the video differs between runs";
     RunResult probe = test_run({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
                                 "stream=codec_name,width,height,nb_read_frames,channels", "-of", "csv=p=0",
                                 dir + "/clip.mp4"}, dir, {}, 60.0);
@@ -196,7 +188,7 @@ TEST(Capture, RawVideoFramesHaveTheStillsColoursAndBlackBars)
     RunResult r = capture({"--from", "6.5", "--to", "6.55", "--fps", "20", "--raw-video", "frame.yuv",
                            "--size", "1280x800", "--stills", "6.5"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    YuvFrame frame = {1280, 800, read_file(dir + "/frame.yuv")};
+    YuvFrame frame = {1280, 800, test_read_file(dir + "/frame.yuv")};
     ASSERT_EQ(frame.bytes.size(), 1280u * 800 * 3 / 2) << "one frame, no sound";
     SDL_Surface *still = IMG_Load((dir + "/still-006.50.png").c_str());
     ASSERT_TRUE(still);
@@ -219,7 +211,7 @@ TEST(Capture, RawVideoFramesHaveTheStillsColoursAndBlackBars)
     r = capture({"--from", "6.5", "--to", "6.55", "--fps", "20", "--raw-video", "wide.yuv", "--size", "1920x1080"},
                 dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    YuvFrame wide = {1920, 1080, read_file(dir + "/wide.yuv")};
+    YuvFrame wide = {1920, 1080, test_read_file(dir + "/wide.yuv")};
     ASSERT_EQ(wide.bytes.size(), 1920u * 1080 * 3 / 2);
     bool picture_seen = false;
     for (int row = 0; row < 1080; row++) {
@@ -234,7 +226,7 @@ TEST(Capture, RawVideoFramesHaveTheStillsColoursAndBlackBars)
 TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
 {
     std::string fake = test_temp_dir("fake-ffmpeg");
-    std::ofstream(fake + "/ffmpeg") << "#!/bin/sh\nexit 1\n";
+    ASSERT_TRUE(test_write_file(fake + "/ffmpeg", "#!/bin/sh\nexit 1\n"));
     chmod((fake + "/ffmpeg").c_str(), 0755);
     struct { const char *path; const char *message; } cases[] = {
         {"", "ffmpeg failed with exit status 1"},

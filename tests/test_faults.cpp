@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <time.h>
@@ -68,14 +67,6 @@ static int wait_for_end(pid_t pid, double timeout_s)
     return -1;
 }
 
-static std::string file_text(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Stopped (as a laptop sleeps, or a debugger holds it) for four seconds in
 // the middle of a scene: the next frame takes the whole pause as one step,
 // and the demo goes on and ends cleanly when told.
@@ -90,11 +81,11 @@ TEST(Faults, LongStallIsOneStepAndTheDemoGoesOn)
     pause_seconds(4.0);
     kill(pid, SIGCONT);
     pause_seconds(1.5);
-    EXPECT_TRUE(still_running(pid)) << file_text(dir + "/demo.err");
+    EXPECT_TRUE(still_running(pid)) << test_read_file(dir + "/demo.err");
     kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for_end(pid, 20.0), 0) << file_text(dir + "/demo.err");
-    EXPECT_EQ(file_text(dir + "/demo.out"), "");
-    EXPECT_EQ(file_text(dir + "/demo.err"), "");
+    EXPECT_EQ(wait_for_end(pid, 20.0), 0) << test_read_file(dir + "/demo.err");
+    EXPECT_EQ(test_read_file(dir + "/demo.out"), "");
+    EXPECT_EQ(test_read_file(dir + "/demo.err"), "");
 }
 
 // Whether the demo has a picture file open: it is loading.
@@ -133,8 +124,8 @@ TEST(Faults, QuitDuringLoadingEndsCleanlyAfterTheFirstFrame)
     kill(pid, SIGTERM);
     int status = wait_for_end(pid, 20.0);
     EXPECT_TRUE(caught) << "the demo was never seen loading";
-    EXPECT_EQ(status, 0) << file_text(dir + "/demo.err");
-    EXPECT_EQ(file_text(dir + "/demo.out"), "");
+    EXPECT_EQ(status, 0) << test_read_file(dir + "/demo.err");
+    EXPECT_EQ(test_read_file(dir + "/demo.out"), "");
 }
 
 // A track much shorter than the timeline: the notice comes once, exactly as
@@ -142,10 +133,10 @@ TEST(Faults, QuitDuringLoadingEndsCleanlyAfterTheFirstFrame)
 TEST(Faults, TrackEndingEarlyIsReportedOnce)
 {
     std::string dir = test_temp_dir("short-track");
-    ASSERT_EQ(system(("ln -s '" + test_data_dir() + "/GFX' '" + dir + "/GFX'").c_str()), 0);
+    std::filesystem::create_symlink(test_data_dir() + "/GFX", dir + "/GFX");
     std::vector<unsigned char> mp3 = test_tone_mp3(44100, 1.0, 330.0, 0.5);
     ASSERT_GT(mp3.size(), 1000u);
-    std::ofstream(dir + "/kivurel.mp3", std::ios::binary).write((const char *)mp3.data(), (std::streamsize)mp3.size());
+    ASSERT_TRUE(test_write_file(dir + "/kivurel.mp3", std::string(mp3.begin(), mp3.end())));
     RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, test_output_holds("STREAM ENDED!!\n"));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -216,7 +207,7 @@ TEST(Faults, ShutdownLeavesNoDescriptorOrThread)
     EXPECT_EQ(ran.fds_after, ran.fds_before);
 
     std::string dir = test_temp_dir("leftovers");
-    ASSERT_EQ(system(("ln -s '" + test_data_dir() + "/kivurel.mp3' '" + dir + "/kivurel.mp3'").c_str()), 0);
+    std::filesystem::create_symlink(test_data_dir() + "/kivurel.mp3", dir + "/kivurel.mp3");
     Leftovers failed = count_in_child(dir);
     EXPECT_EQ(failed.startup_status, 1);
     EXPECT_EQ(failed.threads_after, failed.threads_before);

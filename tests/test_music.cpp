@@ -28,10 +28,7 @@ TEST(MusicTrack, CheckFailsATrackThatMissesItsGoals)
     std::string dir = test_temp_dir("music-check");
     std::vector<unsigned char> mp3 = test_tone_mp3(44100, 1.0, 330.0, 0.2);
     std::string path = dir + "/short.mp3";
-    FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(mp3.data(), 1, mp3.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(test_write_file(path, std::string(mp3.begin(), mp3.end())));
     RunResult run = test_run({music_tool(), "--check", path}, "", {}, 300.0);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("GOALS MISSED"), std::string::npos) << run.out;

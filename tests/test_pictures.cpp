@@ -3,7 +3,8 @@
 // fonts are laid out where their loaders look; the generator is
 // deterministic.
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "scenes/credits_roll.h"
 #include "scenes/scroller.h"
 #include "test_support.h"
 #include "text/grid_font.h"
@@ -11,9 +12,7 @@
 #include <SDL_image.h>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -99,12 +98,6 @@ void census(SDL_Surface *s, uint32_t raw, long *equal, size_t *distinct)
                 values.insert(p);
         }
     *distinct = values.size();
-}
-
-std::string file_bytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -234,8 +227,9 @@ TEST(Pictures, LabelFontHasOneGlyphPerPrintableCodeAndFitsTheBar)
     EXPECT_GT(font->glyphs[32].w, 3) << "the space takes the width of '!'";
     EXPECT_GE(font_height(font), 24);
     EXPECT_LE(font_height(font), 40);
-    // The longest label, printed at x 28, ends before the vertical bar at 490.
-    EXPECT_LT(28 + font_text_width(font, "composing & organizing: kelmot"), 490);
+    // Every credit label ends before the vertical bar it is printed beside.
+    for (const CreditRow &row : CREDIT_ROWS)
+        EXPECT_LT(CREDITS_LABEL_X + font_text_width(font, row.label), CREDITS_VBAR_X) << row.label;
     // The bottom-left pixel (the transparent colour) is the background of the glyph area.
     uint32_t key = test_pixel(font->surface, 0, font->height - 1);
     EXPECT_EQ(test_pixel(font->surface, font->surface->w - 1, font->height - 1), key);
@@ -258,8 +252,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
     RunResult run = test_run({generator, "--only", list, dir}, dir, {}, 120);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string &n : names) {
-        std::string again = file_bytes(dir + "/" + n);
+        std::string again = test_read_file(dir + "/" + n);
         EXPECT_FALSE(again.empty()) << n;
-        EXPECT_TRUE(again == file_bytes(gfx(n))) << n << " differs from the build's copy";
+        EXPECT_TRUE(again == test_read_file(gfx(n))) << n << " differs from the build's copy";
     }
 }

@@ -6,6 +6,7 @@
 #include "sound/level_meter.h"
 #include "sound/sound_offline.h"
 #include "test_mp3.h"
+#include "test_support.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -357,10 +358,7 @@ TEST_F(SoundOffline, OpensByNameThroughTheFileCallbacks)
 {
     std::vector<unsigned char> mp3 = make_mp3({523.0, 0.4, 784.0, 0.2}, 2, 48000, 24000);
     std::string path = testing::TempDir() + "sound_by_name.mp3";
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(mp3.data(), 1, mp3.size(), file);
-    fclose(file);
+    ASSERT_TRUE(test_write_file(path, std::string(mp3.begin(), mp3.end())));
 
     std::vector<int16_t> heard[2];
     for (int by_name = 0; by_name < 2; by_name++) {

@@ -1,8 +1,10 @@
 // The real demo binary, headless: every way start-up can fail, and the
 // signals that end a run through the normal shutdown.
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "driver/asset_loader.h"
 #include "driver/demo.h"
+#include "driver/heap.h"
 #include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "test_support.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -72,7 +75,7 @@ TEST(Startup, NoVideoDriverReportsSdlsReason)
 TEST(Startup, MissingPictureDirectoryIsReportedOnce)
 {
     std::string dir = test_temp_dir("nogfx");
-    ASSERT_EQ(system(("ln -s '" + test_data_dir() + "/kivurel.mp3' '" + dir + "/kivurel.mp3'").c_str()), 0);
+    std::filesystem::create_symlink(test_data_dir() + "/kivurel.mp3", dir + "/kivurel.mp3");
     RunResult r = run_demo(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error!\nThe picture directory GFX/ was not found in the working directory.\n");
@@ -82,8 +85,9 @@ TEST(Startup, EveryMissingPictureIsNamedWithTheReason)
 {
     std::string dir = test_linked_data("data");
     std::string gfx = dir + "/GFX/";
-    ASSERT_EQ(system(("rm '" + gfx + "kei7.png' '" + gfx + "parafont.png' '" + gfx + "ruohis.png'").c_str()), 0);
-    std::ofstream(gfx + "ruohis.png") << "not a picture";
+    for (const char *name : {"kei7.png", "parafont.png", "ruohis.png"})
+        ASSERT_TRUE(std::filesystem::remove(gfx + name)) << name;
+    ASSERT_TRUE(test_write_file(gfx + "ruohis.png", "not a picture"));
     RunResult r = run_demo(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Error!\n3 picture files could not be loaded:\n", 0), 0u) << r.out;
@@ -190,21 +194,20 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
     ASSERT_EQ(paths.back(), "GFX/parafont.png");
     const struct {
         const char *path;
-        const char *make;  // run in the working directory, the link removed first
+        const char *make;  // shell command run in the working directory, the link removed first
     } broken[] = {
-        {"GFX/parafont.png", "head -c 999 '%DATA%/GFX/parafont.png' > GFX/parafont.png"},
+        {"GFX/parafont.png", "head -c 999 \"$DATA/GFX/parafont.png\" > GFX/parafont.png"},
         {"GFX/ein.png", "mkfifo GFX/ein.png"},
-        {"GFX/god.png", "head -c 100 '%DATA%/GFX/god.png' > GFX/god.png"},
+        {"GFX/god.png", "head -c 100 \"$DATA/GFX/god.png\" > GFX/god.png"},
         {"GFX/ruo4.png", ": > GFX/ruo4.png"},
-        {"GFX/kei0.png", "head -c 2000 '%DATA%/GFX/kei0.png' > GFX/kei0.png"},
+        {"GFX/kei0.png", "head -c 2000 \"$DATA/GFX/kei0.png\" > GFX/kei0.png"},
         {"GFX/credit.png", "mkdir GFX/credit.png"},
     };
     std::string dir = test_linked_data("broken");
     for (const auto &b : broken) {
-        std::string make = b.make;
-        for (size_t at; (at = make.find("%DATA%")) != std::string::npos;)
-            make.replace(at, 6, test_data_dir());
-        ASSERT_EQ(system(("cd '" + dir + "' && rm " + b.path + " && " + make).c_str()), 0) << make;
+        ASSERT_TRUE(std::filesystem::remove(dir + "/" + b.path)) << b.path;
+        RunResult made = test_run({"/bin/sh", "-c", b.make}, dir, {"DATA=" + test_data_dir()}, 60.0);
+        ASSERT_EQ(made.status, 0) << b.make << ": " << made.err;
     }
     // What this process's own loader says of each, in catalogue order.
     std::string expected = "Error!\n" + std::to_string(std::size(broken)) + " picture files could not be loaded:\n";
@@ -227,7 +230,7 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, expected) << (cores.empty() ? "every core" : "one core");
     }
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Startup, OneCoreStillStartsAndPlays)
@@ -354,19 +357,24 @@ TEST(Startup, SoundOpensWhilePicturesDecodeEveryTime)
 }
 
 // The mappings advised for huge pages (their flags in /proc/self/smaps
-// include "hg"), as [start, end) address pairs.
-static std::vector<std::pair<uintptr_t, uintptr_t>> huge_page_mappings(void)
+// include "hg"), as [start, end) address pairs; `outside_heap` counts those
+// that are not the heap's.
+static std::vector<std::pair<uintptr_t, uintptr_t>> huge_page_mappings(int *outside_heap)
 {
     std::vector<std::pair<uintptr_t, uintptr_t>> advised;
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
     unsigned long lo, hi, start = 0, end = 0;
+    bool heap = false;
+    *outside_heap = 0;
     while (std::getline(smaps, line)) {
         if (sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2) {
             start = lo;
             end = hi;
+            heap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
         } else if (line.compare(0, 8, "VmFlags:") == 0 && line.find(" hg") != std::string::npos) {
             advised.push_back({start, end});
+            *outside_heap += !heap;
         }
     }
     return advised;
@@ -386,22 +394,25 @@ struct HugePageReport {
     int started;  // demo_startup's status
     int pictures;
     int not_advised;
+    int advised_outside_heap;  // mappings
     char first[64];
 };
 
 // The pictures are first written as they decode; in memory advised for huge
-// pages that costs a fault per 2 MiB, not per 4 KiB.
+// pages that costs a fault per 2 MiB, not per 4 KiB. The advice stays on the
+// heap: nothing below its first page is advised.
 TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
 {
-    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
-        GTEST_SKIP() << "this kernel has no transparent huge pages";
-    HugePageReport failed{-1, 0, 0, ""};
+    if (!heap_huge_pages_available())
+        GTEST_SKIP() << "no huge-page heap here: a sanitizer's allocator, another C library, "
+                        "or a kernel without transparent huge pages";
+    HugePageReport failed{-1, 0, 0, -1, ""};
     HugePageReport r = test_in_child<HugePageReport>(
         [] {
-            HugePageReport report{-1, 0, 0, ""};
+            HugePageReport report{-1, 0, 0, -1, ""};
             if (chdir(test_data_dir().c_str()) != 0 || (report.started = demo_startup()) != 0)
                 return report;
-            auto advised = huge_page_mappings();
+            auto advised = huge_page_mappings(&report.advised_outside_heap);
             for (int i = 0; i < catalogue_size(); i++) {
                 const CatalogueRow &row = catalogue_row(i);
                 for (int frame = 0; row.handle && frame < row.count; frame++, report.pictures++) {
@@ -418,4 +429,5 @@ TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
     ASSERT_EQ(r.started, 0);
     EXPECT_EQ(r.pictures, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
     EXPECT_EQ(r.not_advised, 0) << "of " << r.pictures << ", the first " << r.first;
+    EXPECT_EQ(r.advised_outside_heap, 0);
 }

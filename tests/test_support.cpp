@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -191,6 +194,20 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
     return r;
 }
 
+std::string test_read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool test_write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    return !out.fail();
+}
+
 static std::vector<std::string> temp_dirs;   // made by this process, removed at its end
 static pid_t temp_dirs_owner;
 
@@ -199,9 +216,10 @@ static void remove_temp_dirs(void)
     if (getpid() != temp_dirs_owner)
         return;   // a forked child that exits normally leaves them to the test program
     for (const std::string &dir : temp_dirs) {
-        std::string command = "rm -rf '" + dir + "'";
-        if (system(command.c_str()) != 0)
-            fprintf(stderr, "could not remove %s\n", dir.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+        if (error)
+            fprintf(stderr, "could not remove %s: %s\n", dir.c_str(), error.message().c_str());
     }
 }
 
@@ -252,8 +270,10 @@ std::string test_linked_data(const char *name)
 {
     std::string dir = test_temp_dir(name);
     std::string data = test_data_dir();
-    std::string links = "mkdir '" + dir + "/GFX' && ln -s '" + data + "/kivurel.mp3' '" + dir +
-                        "/kivurel.mp3' && ln -s '" + data + "'/GFX/*.png '" + dir + "/GFX/'";
-    EXPECT_EQ(system(links.c_str()), 0);
+    std::filesystem::create_directory(dir + "/GFX");
+    std::filesystem::create_symlink(data + "/kivurel.mp3", dir + "/kivurel.mp3");
+    for (const auto &entry : std::filesystem::directory_iterator(data + "/GFX"))
+        if (entry.path().extension() == ".png")
+            std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / "GFX" / entry.path().filename());
     return dir;
 }

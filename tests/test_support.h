@@ -50,6 +50,11 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
 RunCondition test_after_seconds(double seconds);
 RunCondition test_output_holds(const std::string &text);
 
+// The whole of a file ("" when it cannot be read), and a file written whole
+// (false when it cannot be).
+std::string test_read_file(const std::string &path);
+bool test_write_file(const std::string &path, const std::string &bytes);
+
 // A fresh empty directory under the system's temporary directory. It is
 // removed, with all it holds, when the test program ends.
 std::string test_temp_dir(const char *name);

@@ -3,7 +3,7 @@
 // (load_assets), and the wave backdrop's file is loaded three times: once
 // for the backdrop and once for each work canvas.
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
 
 #include <cstdio>
 

@@ -1,17 +1,8 @@
-// The demo's program-wide state and its lifecycle.
+// The program's entry points: start-up, shutdown and the whole run. Only
+// main, the tools that run the demo and the tests call them.
 #pragma once
-#include "display/display.h"   // screen: every scene draws there
-#include <SDL.h>
-#include <cstdint>
-
-extern bool quit_requested;     // ends the main loop after the current frame
-
-extern float demo_time;         // centiseconds, the running sum of frame_delta
-extern float frame_delta;       // centiseconds since the previous frame's tick reading
-extern uint32_t last_ticks;     // milliseconds, the previous frame's tick reading
-
-enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };
-const float DEMO_END_TIME = 19200.0f;  // centiseconds
+#include "driver/demo_clock.h"
+#include "display/display.h"   // screen: set by start-up
 
 // Start-up: SDL, video mode, sound, music, assets, starting gamma.
 // Returns 0 when the demo is ready to run, or the exit status (1) after a

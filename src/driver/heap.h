@@ -1,11 +1,27 @@
 // Where start-up's memory comes from. The pictures' surfaces, some 35 MB,
 // are first written while they decode; on 4 KiB pages the kernel takes a
-// fault for every page (on a virtual machine a third of the decoding time),
-// on 2 MiB pages one for every 512 of them.
+// fault for every page, on 2 MiB pages one for every 512 of them. Measured
+// with kivurel_bench --startup-only on a two-core virtual machine (15 runs,
+// start-up with and without this heap in the same run): start-up to the
+// first flip 0.19 s -> 0.12 s, decoding every picture on one core
+// 0.27 s -> 0.18 s.
 #pragma once
 
-// Makes every thread allocate from the one heap, blocks of up to 32 MiB
-// included, grows that heap well ahead and asks the kernel to back its free
-// end with huge pages. Call before any thread starts. Where the C library
-// or the kernel does not take the advice, allocation goes on as before.
+// Whether this process can have the heap below: the C library is glibc,
+// not a sanitizer's allocator, and the kernel gives huge pages on advice
+// (transparent huge pages not "never").
+bool heap_huge_pages_available(void);
+
+// Start-up's heap: every thread allocates from the one heap, blocks of up
+// to 32 MiB included, the heap grows well ahead and the kernel is asked to
+// back its free end with huge pages. Call before any thread starts. Where
+// heap_huge_pages_available is false, or heap_huge_pages_wanted is cleared,
+// it does nothing: the allocator keeps its own settings.
 void heap_prefer_huge_pages(void);
+
+// After start-up: the heap grows and gives back memory in the C library's
+// usual steps again. (The one arena stays: glibc fixes the number of arenas
+// the first time a thread asks for one.)
+void heap_end_startup(void);
+
+extern bool heap_huge_pages_wanted;  // true; the benchmark clears it to time start-up without

@@ -1,5 +1,5 @@
 // Start-up and shutdown: every way the program can end, in a fixed order.
-#include "driver/assets.h"
+#include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
@@ -91,6 +91,7 @@ int demo_startup(void)
         FSOUND_Close();
         return 1;
     }
+    heap_end_startup();
     display_set_gamma(0.8f);
     quit_requested = false;
     return 0;

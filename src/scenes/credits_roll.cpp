@@ -1,8 +1,9 @@
 // The credits roll.
 #include "scenes/credits_roll.h"
 #include "scenes/scenes.h"
-#include "driver/assets.h"
-#include "driver/demo.h"
+#include "driver/asset_handles.h"
+#include "driver/demo_clock.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "text/marker_font.h"
 
@@ -18,21 +19,12 @@ const float CREDITS_MOVE_RATE = 12.0f;     // bars and slide-in, times credits_s
 const float CREDITS_LEAVE_RATE = 14.0f;    // slide-out, times credits_speed: pixels per centisecond
 const float CREDITS_HOLD_RATE = 7.0f;      // rest countdown, times credits_speed: units per centisecond
 const float CREDITS_HOLD = 150.0f;         // rest countdown of each new credit
-const float HBAR_REST_X = 10.0f;           // pixels
+const float HBAR_REST_X = CREDITS_HBAR_REST_X;  // pixels
 const float VBAR_REST_Y = 0.0f;            // pixels
 const float PORTRAIT_REST_X = 0.0f;        // pixels
 const float PORTRAIT_GONE_X = -678.0f;     // at or left of it a leaving portrait is gone
-const int VBAR_X = 490;                    // pixels
-const int HBAR_Y = -5;                     // pixels
-const int LABEL_X = 28;                    // pixels
-const int LABEL_Y = 8;                     // pixels
 
-// One row per credit_portraits entry, in the order they are shown.
-struct CreditRow {
-    int portrait_y;     // pixels
-    const char *label;  // printed as its own format: it holds no directives
-};
-static const CreditRow credit_rows[CREDIT_COUNT] = {
+const CreditRow CREDIT_ROWS[CREDIT_COUNT] = {
     {50, "elite coding: dron"},
     {50, "3d-art rendering: tavi"},
     {50, "planning: lumbo"},
@@ -88,14 +80,14 @@ static void credits_settle(void)
 static void credits_draw(void)
 {
     if (credits_index != CREDITS_TITLE_INDEX) {
-        credits_blit(bar_vertical, (float)VBAR_X, vbar_y);
-        credits_blit(bar_horizontal, hbar_x, (float)HBAR_Y);
+        credits_blit(bar_vertical, (float)CREDITS_VBAR_X, vbar_y);
+        credits_blit(bar_horizontal, hbar_x, (float)CREDITS_HBAR_Y);
     }
     if (credits_index >= 0 && credits_index < CREDIT_COUNT) {
-        const CreditRow &row = credit_rows[credits_index];
+        const CreditRow &row = CREDIT_ROWS[credits_index];
         credits_blit(credit_portraits[credits_index], portrait_x, (float)row.portrait_y);
         if (label_font)
-            font_printf(screen, label_font, LABEL_X, LABEL_Y, row.label);
+            font_printf(screen, label_font, CREDITS_LABEL_X, CREDITS_LABEL_Y, row.label);
     }
     if (credits_index == CREDITS_TITLE_INDEX)
         credits_blit(title_picture, 0.0f, 0.0f);

@@ -1,8 +1,9 @@
 // The opening logo slide.
 #include "scenes/opening_logo.h"
 #include "scenes/scenes.h"
-#include "driver/assets.h"
-#include "driver/demo.h"
+#include "driver/asset_handles.h"
+#include "driver/demo_clock.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 
 float logo_y = -340.0f;

@@ -4,8 +4,9 @@
 #include "scenes/scroller.h"
 #include "scenes/scenes.h"
 #include "text/grid_font.h"
-#include "driver/assets.h"
-#include "driver/demo.h"
+#include "driver/asset_handles.h"
+#include "driver/demo_clock.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 
 #include <cmath>

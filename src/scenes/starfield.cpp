@@ -2,8 +2,9 @@
 // passes the viewer or leaves the screen.
 #include "scenes/starfield.h"
 #include "scenes/scenes.h"
-#include "driver/assets.h"
-#include "driver/demo.h"
+#include "driver/asset_handles.h"
+#include "driver/demo_clock.h"
+#include "display/display.h"
 #include "scenes/scene_blit.h"
 
 #include <cmath>

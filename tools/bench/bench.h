@@ -28,7 +28,7 @@ typedef std::map<std::string, double> BenchResult;
 void bench_result_write(const BenchResult &result, const char *path);
 
 // Child modes (run with --child MODE RESULT_FILE in the data directory).
-int bench_child_startup(const char *result_path);
+int bench_child_startup(const char *result_path, bool huge_pages);
 int bench_child_decode(const char *result_path, bool huge_pages);
 int bench_child_frames(const char *result_path);
 int bench_child_sound(const char *result_path);

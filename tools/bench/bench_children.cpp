@@ -1,7 +1,8 @@
 // The measurements, each run in a fresh process in the data directory with
 // SDL's dummy video and audio drivers.
 #include "bench.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
@@ -18,8 +19,10 @@
 static const double FRAME_RATE = 60.0;   // frames per second of the virtual clock
 static const int REPEATS = 2000;         // frames per synthetic measurement
 
-int bench_child_startup(const char *result_path)
+// Start-up to the first flip, on start-up's huge-page heap or without it.
+int bench_child_startup(const char *result_path, bool huge_pages)
 {
+    heap_huge_pages_wanted = huge_pages;
     if (demo_startup() != 0)
         return 1;
     main_loop_frame();

@@ -1,5 +1,6 @@
 // Clocks, statistics, and the child processes the measurements run in.
 #include "bench.h"
+#include "driver/program_dir.h"
 #include "driver/schedule.h"
 
 #include <algorithm>
@@ -70,17 +71,6 @@ static bool bench_result_read(const std::string &path, BenchResult *result)
     return !result->empty();
 }
 
-static std::string own_directory(void)
-{
-    char exe[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0)
-        return ".";
-    exe[length] = '\0';
-    std::string path = exe;
-    return path.substr(0, path.rfind('/'));
-}
-
 int bench_run_quietly(const std::vector<std::string> &args, const std::string &workdir)
 {
     std::vector<char *> argv;
@@ -116,7 +106,7 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
     std::string path = temp_file(mode);
     result->clear();
     *started_us = bench_wall_us();
-    int status = bench_run_quietly({own_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
+    int status = bench_run_quietly({program_directory() + "/kivurel_bench", "--child", mode, path}, data_dir);
     bool read = status == 0 && bench_result_read(path, result);
     unlink(path.c_str());
     if (!read)
@@ -133,7 +123,7 @@ double bench_children_cpu_us(void)
 
 std::string bench_capture_binary(void)
 {
-    return own_directory() + "/../capture/kivurel_capture";
+    return program_directory() + "/../capture/kivurel_capture";
 }
 
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result)

@@ -3,29 +3,40 @@
 #include "bench.h"
 #include "driver/picture_queue.h"
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 static const char *USAGE =
-    "Usage: kivurel_bench [--runs N] [--capture-seconds S] [--startup-only] [--data DIR]\n"
-    "       kivurel_bench --listen [--listen-seconds S] [--listen-idle] [--data DIR]\n"
-    "Measures start-up (against decoding every picture on one core), the frame time\n"
-    "of every scene against a bare clear-and-flip frame, the software gamma, the\n"
-    "sound layer's CPU share and the capture speed, also against libx264 alone\n"
-    "encoding the same frames.\n"
-    "Each measurement runs N times (default 3) in fresh processes; the table shows\n"
-    "medians. Frame times are CPU time of the drawing thread. --capture-seconds 0\n"
-    "skips the capture (default: 20 seconds of timeline at 1280x800).\n"
-    "--startup-only measures start-up and its floor and nothing else.\n"
-    "--listen plays the demo (S seconds, default 45) and paplay side by side through\n"
-    "a PulseAudio server of its own while every core is busy and the disk is written,\n"
-    "and reports the dropouts each had and the beat flash against the beat heard;\n"
-    "--listen-idle leaves the machine idle (run it under a desktop's display with\n"
-    "SDL_VIDEODRIVER=x11 to hear it as a viewer does).\n";
+    "Usage: kivurel_bench [OPTION]...\n"
+    "Measures start-up (against decoding every picture on one core, and without\n"
+    "its huge-page heap), the frame time of every scene against a bare\n"
+    "clear-and-flip frame, the software gamma, the sound layer's CPU share and the\n"
+    "capture speed, also against libx264 alone encoding the same frames. Each\n"
+    "measurement runs in fresh processes; the table shows medians. Frame times are\n"
+    "CPU time of the drawing thread.\n"
+    "\n"
+    "      --runs N             runs of each measurement (default 3)\n"
+    "      --capture-seconds S  seconds of timeline to capture at 1280x800\n"
+    "                           (default 20; 0 skips the capture)\n"
+    "      --startup-only       measure start-up and its floors and nothing else\n"
+    "      --listen             instead of all that, play the demo and paplay side by\n"
+    "                           side through a PulseAudio server of its own while every\n"
+    "                           core is busy and the disk is written, and report the\n"
+    "                           dropouts each had and the beat flash against the beat\n"
+    "                           heard\n"
+    "      --listen-seconds S   how long --listen plays (default 45, at most 192)\n"
+    "      --listen-idle        --listen on an idle machine (run it under a desktop's\n"
+    "                           display with SDL_VIDEODRIVER=x11 to hear it as a viewer\n"
+    "                           does)\n"
+    "      --data DIR           the demo's data directory (default: the build's)\n"
+    "  -h, --help               show this help and exit\n";
 
 struct BenchOptions {
     int runs;
@@ -74,12 +85,13 @@ static bool collect(const char *mode, const BenchOptions &options, BenchRuns *ru
 
 // Start-up and its floor in turn, run after run, so that both see the
 // same machine.
-static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *decode,
-                            BenchRuns *decode_huge)
+static bool collect_startup(const BenchOptions &options, BenchRuns *startup, BenchRuns *startup_plain,
+                            BenchRuns *decode, BenchRuns *decode_huge)
 {
     for (int run = 0; run < options.runs; run++)
-        if (!collect_run("startup", options, run, startup) || !collect_run("decode", options, run, decode) ||
-            !collect_run("decode-huge", options, run, decode_huge))
+        if (!collect_run("startup", options, run, startup) ||
+            !collect_run("startup-plain", options, run, startup_plain) ||
+            !collect_run("decode", options, run, decode) || !collect_run("decode-huge", options, run, decode_huge))
             return false;
     return true;
 }
@@ -92,7 +104,8 @@ static const char *verdict(bool met)
 // Start-up against its floor: decoding every picture on one core, as
 // start-up did before it decoded on every core; and against the same on
 // the huge-page heap start-up now prepares, what is left for the cores.
-static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_huge)
+// Then start-up without that heap, the gain the heap has to show.
+static void print_startup(BenchRuns &runs, BenchRuns &plain, BenchRuns &decode, BenchRuns &decode_huge)
 {
     double median = median_of(runs, "startup_us") / 1e6;
     double floor = median_of(decode, "decode_us") / 1e6;
@@ -107,6 +120,10 @@ static void print_startup(BenchRuns &runs, BenchRuns &decode, BenchRuns &decode_
            verdict(median <= 0.6 * floor));
     double huge = median_of(decode_huge, "decode_us") / 1e6;
     printf("  the same on start-up's huge-page heap: %.3f s wall; start-up is %.2f of it\n", huge, median / huge);
+    double without = median_of(plain, "startup_us") / 1e6;
+    printf("  start-up without the huge-page heap: %.3f s wall (worst %.3f s), %.3f s CPU; the heap saves %.0f%%\n",
+           without, worst_of(plain, "startup_us") / 1e6, median_of(plain, "startup_cpu_us") / 1e6,
+           100.0 * (1.0 - median / without));
     printf("  load average %.2f %.2f %.2f\n\n", load[0], load[1], load[2]);
 }
 
@@ -183,7 +200,70 @@ static void print_capture(BenchRuns &runs, double seconds)
            median_of(runs, "capture_per_encoder_cpu"), load[0], verdict(ratio <= 1.2));
 }
 
-static bool parse(int argc, char **argv, BenchOptions *options)
+static int usage_error(const char *format, const char *detail)
+{
+    fprintf(stderr, "kivurel_bench: ");
+    fprintf(stderr, format, detail);
+    fprintf(stderr, "\nUsage: kivurel_bench [OPTION]...\nTry 'kivurel_bench --help' for more information.\n");
+    return 2;
+}
+
+// A number from `low` to `high`, the whole text of it.
+static bool parse_number(const char *text, double low, double high, double *number)
+{
+    char *end;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value < low || value > high)
+        return false;
+    *number = value;
+    return true;
+}
+
+enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_LISTEN, OPT_LISTEN_SECONDS, OPT_LISTEN_IDLE, OPT_DATA };
+
+static const struct option LONG_OPTIONS[] = {
+    {"runs", required_argument, nullptr, OPT_RUNS},
+    {"capture-seconds", required_argument, nullptr, OPT_CAPTURE_SECONDS},
+    {"startup-only", no_argument, nullptr, OPT_STARTUP_ONLY},
+    {"listen", no_argument, nullptr, OPT_LISTEN},
+    {"listen-seconds", required_argument, nullptr, OPT_LISTEN_SECONDS},
+    {"listen-idle", no_argument, nullptr, OPT_LISTEN_IDLE},
+    {"data", required_argument, nullptr, OPT_DATA},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// One option's value into `options`. Returns -1, or the exit status.
+static int apply_option(int option, const char *value, BenchOptions *options)
+{
+    double number;
+    switch (option) {
+    case 'h': fputs(USAGE, stdout); return 0;
+    case OPT_RUNS:
+        if (!parse_number(value, 1, 1000, &number) || number != (int)number)
+            return usage_error("--runs needs a whole number from 1 to 1000, not '%s'", value);
+        options->runs = (int)number;
+        return -1;
+    case OPT_CAPTURE_SECONDS:
+        if (!parse_number(value, 0, 192, &options->capture_seconds))
+            return usage_error("--capture-seconds needs seconds from 0 to 192, not '%s'", value);
+        return -1;
+    case OPT_STARTUP_ONLY: options->startup_only = true; return -1;
+    case OPT_LISTEN: options->listen = true; return -1;
+    case OPT_LISTEN_IDLE: options->listen_idle = true; return -1;
+    case OPT_LISTEN_SECONDS:
+        if (!parse_number(value, 0, 192, &options->listen_seconds) || options->listen_seconds == 0)
+            return usage_error("--listen-seconds needs seconds above 0, at most 192, not '%s'", value);
+        return -1;
+    case OPT_DATA: options->data_dir = value; return -1;
+    default: return usage_error("%s", "unknown option or missing value");
+    }
+}
+
+// Returns -1 to go on, otherwise the exit status (0 after --help, 2 after a
+// usage error, whose message has been written).
+static int parse(int argc, char **argv, BenchOptions *options)
 {
     options->runs = 3;
     options->capture_seconds = 20.0;
@@ -192,33 +272,28 @@ static bool parse(int argc, char **argv, BenchOptions *options)
     options->listen_idle = false;
     options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
-    for (int i = 1; i < argc; i++) {
-        bool has_value = i + 1 < argc;
-        if (!strcmp(argv[i], "--runs") && has_value)
-            options->runs = atoi(argv[++i]);
-        else if (!strcmp(argv[i], "--capture-seconds") && has_value)
-            options->capture_seconds = atof(argv[++i]);
-        else if (!strcmp(argv[i], "--startup-only"))
-            options->startup_only = true;
-        else if (!strcmp(argv[i], "--listen"))
-            options->listen = true;
-        else if (!strcmp(argv[i], "--listen-idle"))
-            options->listen_idle = true;
-        else if (!strcmp(argv[i], "--listen-seconds") && has_value)
-            options->listen_seconds = atof(argv[++i]);
-        else if (!strcmp(argv[i], "--data") && has_value)
-            options->data_dir = argv[++i];
-        else
-            return false;
+    opterr = 0;   // our own message instead of getopt's
+    int option;
+    while ((option = getopt_long(argc, argv, ":h", LONG_OPTIONS, nullptr)) != -1) {
+        if (option == ':')
+            return usage_error("option '%s' needs a value", argv[optind - 1]);
+        if (option == '?')
+            return usage_error("unknown option '%s'", argv[optind - 1]);
+        int status = apply_option(option, optarg, options);
+        if (status >= 0)
+            return status;
     }
-    return options->runs >= 1 && options->capture_seconds >= 0.0 && options->capture_seconds <= 192.0 &&
-           options->listen_seconds > 0.0 && options->listen_seconds <= 192.0;
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    return -1;
 }
 
 static int run_child(const char *mode, const char *result_path)
 {
     if (!strcmp(mode, "startup"))
-        return bench_child_startup(result_path);
+        return bench_child_startup(result_path, true);
+    if (!strcmp(mode, "startup-plain"))
+        return bench_child_startup(result_path, false);
     if (!strcmp(mode, "decode"))
         return bench_child_decode(result_path, false);
     if (!strcmp(mode, "decode-huge"))
@@ -235,14 +310,9 @@ int main(int argc, char **argv)
     if (argc == 4 && !strcmp(argv[1], "--child"))
         return run_child(argv[2], argv[3]);
     BenchOptions options;
-    if (argc == 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    if (!parse(argc, argv, &options)) {
-        fputs(USAGE, stderr);
-        return 2;
-    }
+    int status = parse(argc, argv, &options);
+    if (status >= 0)
+        return status;
     char *data = realpath(options.data_dir.c_str(), nullptr);
     if (!data) {
         fprintf(stderr, "kivurel_bench: no data directory at %s\n", options.data_dir.c_str());
@@ -253,12 +323,12 @@ int main(int argc, char **argv)
     if (options.listen)
         return bench_listen(options.data_dir, options.listen_seconds,
                             options.listen_idle ? 0 : 2 * picture_queue_cores());
-    BenchRuns startup, decode, decode_huge, frames, sound, capture;
-    if (!collect_startup(options, &startup, &decode, &decode_huge))
+    BenchRuns startup, startup_plain, decode, decode_huge, frames, sound, capture;
+    if (!collect_startup(options, &startup, &startup_plain, &decode, &decode_huge))
         return 1;
     if (options.startup_only) {
         printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-        print_startup(startup, decode, decode_huge);
+        print_startup(startup, startup_plain, decode, decode_huge);
         return 0;
     }
     if (!collect("frames", options, &frames) || !collect("sound", options, &sound))
@@ -280,7 +350,7 @@ int main(int argc, char **argv)
     }
     unlink(raw_frames.c_str());
     printf("\nKivurel benchmark: medians of %d runs each\n\n", options.runs);
-    print_startup(startup, decode, decode_huge);
+    print_startup(startup, startup_plain, decode, decode_huge);
     print_scenes(frames);
     print_floors(frames);
     print_gamma(frames);

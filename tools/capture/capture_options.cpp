@@ -1,5 +1,6 @@
 // The command line of kivurel_capture.
 #include "capture.h"
+#include "driver/program_dir.h"
 
 #include <cerrno>
 #include <climits>
@@ -103,12 +104,7 @@ static bool is_directory(const std::string &path)
 // to) or the build's (the binary is <build>/tools/capture/kivurel_capture).
 static std::string default_data_dir(void)
 {
-    char exe[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0)
-        return ".";
-    exe[length] = '\0';
-    std::string exe_dir(exe, strrchr(exe, '/'));
+    std::string exe_dir = program_directory();
     std::string installed_data = exe_dir + "/" KIVUREL_INSTALLED_DATA_DIR;
     std::string build_data = exe_dir + "/../../data";
     if (!is_directory(installed_data) && is_directory(build_data))

@@ -138,6 +138,26 @@ void rounded_rect(cairo_t *cr, double x, double y, double w, double h, double r)
     cairo_close_path(cr);
 }
 
+static void set_gradient(cairo_t *cr, cairo_pattern_t *gradient, const std::vector<GradientStop> &stops)
+{
+    for (const GradientStop &stop : stops)
+        cairo_pattern_add_color_stop_rgba(gradient, stop.at, stop.r, stop.g, stop.b, stop.a);
+    cairo_set_source(cr, gradient);
+    cairo_pattern_destroy(gradient);
+}
+
+void set_linear_gradient(cairo_t *cr, double x0, double y0, double x1, double y1,
+                         const std::vector<GradientStop> &stops)
+{
+    set_gradient(cr, cairo_pattern_create_linear(x0, y0, x1, y1), stops);
+}
+
+void set_radial_gradient(cairo_t *cr, double x0, double y0, double r0, double x1, double y1, double r1,
+                         const std::vector<GradientStop> &stops)
+{
+    set_gradient(cr, cairo_pattern_create_radial(x0, y0, r0, x1, y1, r1), stops);
+}
+
 static int dither_channel(int value, int bits, int threshold)
 {
     int step = 1 << (8 - bits);

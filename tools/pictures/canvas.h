@@ -65,6 +65,21 @@ void add_glow(Picture &pic, float cx, float cy, float radius, Color c, float str
 void set_color(cairo_t *cr, Color c, float alpha = 1.0f);
 void rounded_rect(cairo_t *cr, double x, double y, double w, double h, double r);
 
+// A gradient's colour at one place along it: 0 at its start, 1 at its end.
+struct GradientStop {
+    double at;
+    double r, g, b;   // 0..1
+    double a = 1.0;
+};
+
+// Makes a gradient the source, from (x0, y0) to (x1, y1), or between the
+// circles (x0, y0, r0) and (x1, y1, r1). The source keeps the pattern as
+// long as it needs it: nothing is left for the caller to free.
+void set_linear_gradient(cairo_t *cr, double x0, double y0, double x1, double y1,
+                         const std::vector<GradientStop> &stops);
+void set_radial_gradient(cairo_t *cr, double x0, double y0, double r0, double x1, double y1, double r1,
+                         const std::vector<GradientStop> &stops);
+
 // Ordered dither of an opaque true-colour picture onto the levels of a
 // 16-bit RGB565 screen, which keeps only the top 5, 6 and 5 bits of each
 // channel: smooth gradients then show as fine texture, not as bands.

@@ -6,7 +6,8 @@
 #include "pictures.h"
 #include "png_out.h"
 #include "driver/asset_catalogue.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
+#include "scenes/credits_roll.h"
 #include "text/grid_font.h"
 #include "text/marker_font.h"
 #include <SDL.h>
@@ -166,19 +167,17 @@ static bool save_screen(SDL_Surface *screen, const char *dir, const char *name)
 
 static void mock_credits(SDL_Surface *screen, const char *dir, const char *out)
 {
-    static const char *const labels[] = {"elite coding: dron", "3d-art rendering: tavi", "planning: lumbo",
-                                         "composing & organizing: kelmot", "drawing: rustavin"};
     SDL_Surface *bar_v = load_asset(dir, &bar_vertical), *bar_h = load_asset(dir, &bar_horizontal);
     std::string font_path = std::string(dir) + "/" + catalogue_row_of_kind(PICTURE_LABEL_FONT)->name;
     MarkerFont *font = font_load(font_path.c_str());
     for (int i = 0; i < CREDIT_COUNT; i++) {
         SDL_FillRect(screen, nullptr, 0);
-        blit_at(bar_v, screen, 490, 0);
-        blit_at(bar_h, screen, 10, -5);
+        blit_at(bar_v, screen, CREDITS_VBAR_X, 0);
+        blit_at(bar_h, screen, CREDITS_HBAR_REST_X, CREDITS_HBAR_Y);
         SDL_Surface *portrait = load_asset(dir, &credit_portraits[i]);
-        blit_at(portrait, screen, 0, i == 4 ? 30 : 50);
+        blit_at(portrait, screen, 0, CREDIT_ROWS[i].portrait_y);
         if (font)
-            font_printf(screen, font, 28, 8, labels[i]);
+            font_printf(screen, font, CREDITS_LABEL_X, CREDITS_LABEL_Y, CREDIT_ROWS[i].label);
         char name[32];
         snprintf(name, sizeof name, "mock_credits%d.png", i);
         save_screen(screen, out, name);

@@ -124,15 +124,10 @@ static void letter_sky(Picture &pic)
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         set_color(cr, color_rgb(30, 10, 60), 0.8f);
         cairo_stroke_preserve(cr);
-        cairo_pattern_t *chrome = cairo_pattern_create_linear(0, 30, 0, 95);
-        cairo_pattern_add_color_stop_rgb(chrome, 0.0, 0.85, 0.95, 1.0);
-        cairo_pattern_add_color_stop_rgb(chrome, 0.5, 0.35, 0.55, 0.95);
-        cairo_pattern_add_color_stop_rgb(chrome, 0.52, 0.15, 0.1, 0.3);
-        cairo_pattern_add_color_stop_rgb(chrome, 0.56, 1.0, 0.75, 0.4);
-        cairo_pattern_add_color_stop_rgb(chrome, 1.0, 1.0, 0.95, 0.8);
-        cairo_set_source(cr, chrome);
+        set_linear_gradient(cr, 0, 30, 0, 95,
+                            {{0.0, 0.85, 0.95, 1.0}, {0.5, 0.35, 0.55, 0.95}, {0.52, 0.15, 0.1, 0.3},
+                             {0.56, 1.0, 0.75, 0.4}, {1.0, 1.0, 0.95, 0.8}});
         cairo_fill(cr);
-        cairo_pattern_destroy(chrome);
     }
     canvas_done(cr);
 }

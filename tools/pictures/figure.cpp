@@ -24,12 +24,8 @@ void figure_ellipse(cairo_t *cr, double cx, double cy, double rx, double ry)
 
 void figure_fill_shaded(cairo_t *cr, Color c, double cx, double cy, double r)
 {
-    cairo_pattern_t *g = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r * 1.15);
     Color hi = color_mix(c, color_rgb(255, 255, 255), 0.25f), lo = color_scale(c, 0.62f);
-    cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-    cairo_pattern_add_color_stop_rgb(g, 0.6, c.r, c.g, c.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
-    cairo_set_source(cr, g);
+    set_radial_gradient(cr, cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r * 1.15,
+                        {{0, hi.r, hi.g, hi.b}, {0.6, c.r, c.g, c.b}, {1, lo.r, lo.g, lo.b}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
 }

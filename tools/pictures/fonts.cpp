@@ -80,13 +80,9 @@ static void letter_label_glyph(cairo_t *cr, int code, double x)
     cairo_set_line_width(cr, 3.0);
     set_color(cr, label_outline_color);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t *ink = cairo_pattern_create_linear(0, 5, 0, LABEL_BASELINE);
-    cairo_pattern_add_color_stop_rgb(ink, 0.0, 1.0, 1.0, 1.0);
-    cairo_pattern_add_color_stop_rgb(ink, 0.55, 0.78, 0.92, 1.0);
-    cairo_pattern_add_color_stop_rgb(ink, 1.0, 0.45, 0.70, 1.0);
-    cairo_set_source(cr, ink);
+    set_linear_gradient(cr, 0, 5, 0, LABEL_BASELINE,
+                        {{0.0, 1.0, 1.0, 1.0}, {0.55, 0.78, 0.92, 1.0}, {1.0, 0.45, 0.70, 1.0}});
     cairo_fill(cr);
-    cairo_pattern_destroy(ink);
 }
 
 void draw_label_font(Picture &pic)

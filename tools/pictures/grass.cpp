@@ -2,7 +2,7 @@
 // sweeps the screen green, and the single tuft stamped over the tunnel.
 #include "figure.h"
 #include "pictures.h"
-#include "driver/assets.h"
+#include "driver/asset_handles.h"
 #include <cmath>
 
 struct Blade {
@@ -36,15 +36,12 @@ static void draw_blade(cairo_t *cr, const Blade &b, float base, float grown, flo
     cairo_curve_to(cr, b.x - b.width / 2, base - h * 0.5f, tip_x - 2, base - h * 0.8f, tip_x, base - h);
     cairo_curve_to(cr, tip_x + 2, base - h * 0.8f, b.x + b.width / 2, base - h * 0.5f, b.x + b.width / 2, base);
     cairo_close_path(cr);
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, base, 0, base - h);
     Color dark = color_scale(b.color, 0.4f);
     Color light = color_mix(b.color, color_rgb(240, 255, 170), 0.35f);
-    cairo_pattern_add_color_stop_rgb(g, 0, dark.r, dark.g, dark.b);
-    cairo_pattern_add_color_stop_rgb(g, 0.6, b.color.r, b.color.g, b.color.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, light.r, light.g, light.b);
-    cairo_set_source(cr, g);
+    set_linear_gradient(cr, 0, base, 0, base - h,
+                        {{0, dark.r, dark.g, dark.b}, {0.6, b.color.r, b.color.g, b.color.b},
+                         {1, light.r, light.g, light.b}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     set_color(cr, color_rgb(10, 40, 12), 0.8f);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -52,13 +49,8 @@ static void draw_blade(cairo_t *cr, const Blade &b, float base, float grown, flo
 
 static void dusk(cairo_t *cr, float progress)
 {
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 400);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.10, 0.12, 0.35);
-    cairo_pattern_add_color_stop_rgb(g, 0.6, 0.85, 0.45, 0.40);
-    cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.80, 0.45);
-    cairo_set_source(cr, g);
+    set_linear_gradient(cr, 0, 0, 0, 400, {{0, 0.10, 0.12, 0.35}, {0.6, 0.85, 0.45, 0.40}, {1, 1.0, 0.80, 0.45}});
     cairo_paint(cr);
-    cairo_pattern_destroy(g);
     cairo_arc(cr, 470, 300 - 60 * progress, 46, 0, 2 * M_PI);  // the sun climbs as the grass grows
     set_color(cr, color_rgb(255, 240, 190));
     cairo_fill(cr);

@@ -9,12 +9,8 @@ static const double ICON_DESIGN_SIZE = 256;   // pixels: the size the drawing is
 static void icon_background(cairo_t *cr)
 {
     rounded_rect(cr, 8, 8, 240, 240, 44);
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, 8, 0, 248);
-    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.10, 0.05, 0.22);
-    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.02, 0.02, 0.08);
-    cairo_set_source(cr, g);
+    set_linear_gradient(cr, 0, 8, 0, 248, {{0.0, 0.10, 0.05, 0.22}, {1.0, 0.02, 0.02, 0.08}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 6);
     set_color(cr, color_rgb(255, 70, 200), 0.45f);   // the band's neon rim
     cairo_stroke_preserve(cr);

@@ -67,20 +67,18 @@ void lettering_path_centered(cairo_t *cr, const char *text, double x, double y)
     cairo_text_path(cr, text);
 }
 
-static cairo_pattern_t *letter_fill(const LetterStyle &s, double y)
+static void set_letter_fill(cairo_t *cr, const LetterStyle &s, double y)
 {
     double top = y - s.size * 0.74, bottom = y;
-    cairo_pattern_t *p = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgb(p, 0.0, s.top.r, s.top.g, s.top.b);
-    if (s.chrome) {  // sky above a dark horizon line, warm ground below
-        cairo_pattern_add_color_stop_rgb(p, 0.5, 0.28, 0.42, 0.85);
-        cairo_pattern_add_color_stop_rgb(p, 0.53, 0.10, 0.05, 0.20);
-        cairo_pattern_add_color_stop_rgb(p, 0.58, s.bottom.r * 0.8, s.bottom.g * 0.6, s.bottom.b * 0.5);
-        cairo_pattern_add_color_stop_rgb(p, 1.0, 1.0, 0.97, 0.85);
-    } else {
-        cairo_pattern_add_color_stop_rgb(p, 1.0, s.bottom.r, s.bottom.g, s.bottom.b);
-    }
-    return p;
+    std::vector<GradientStop> stops = {{0.0, s.top.r, s.top.g, s.top.b}};
+    if (s.chrome)  // sky above a dark horizon line, warm ground below
+        stops.insert(stops.end(), {{0.5, 0.28, 0.42, 0.85},
+                                   {0.53, 0.10, 0.05, 0.20},
+                                   {0.58, s.bottom.r * 0.8, s.bottom.g * 0.6, s.bottom.b * 0.5},
+                                   {1.0, 1.0, 0.97, 0.85}});
+    else
+        stops.push_back({1.0, s.bottom.r, s.bottom.g, s.bottom.b});
+    set_linear_gradient(cr, 0, top, 0, bottom, stops);
 }
 
 void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const LetterStyle &s)
@@ -101,10 +99,8 @@ void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const Le
         set_color(cr, s.outline);
         cairo_stroke_preserve(cr);
     }
-    cairo_pattern_t *fill = letter_fill(s, y);
-    cairo_set_source(cr, fill);
+    set_letter_fill(cr, s, y);
     cairo_fill(cr);
-    cairo_pattern_destroy(fill);
     cairo_restore(cr);
 }
 

@@ -49,12 +49,8 @@ static void duck_head(cairo_t *cr)
         cairo_curve_to(cr, x + 20, 90, x + 8, 96, x - 4, 96);
         cairo_curve_to(cr, x - 18, 96, x - 24, 84, x - 22, 68);
         cairo_close_path(cr);
-        cairo_pattern_t *g = cairo_pattern_create_linear(0, 66, 0, 96);
-        cairo_pattern_add_color_stop_rgb(g, 0, 0.25, 0.2, 0.5);
-        cairo_pattern_add_color_stop_rgb(g, 1, 0.9, 0.3, 0.6);
-        cairo_set_source(cr, g);
+        set_linear_gradient(cr, 0, 66, 0, 96, {{0, 0.25, 0.2, 0.5}, {1, 0.9, 0.3, 0.6}});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
         figure_outline(cr, 4);
         cairo_move_to(cr, x - 14, 74);
         cairo_line_to(cr, x - 4, 74);

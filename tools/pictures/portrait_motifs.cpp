@@ -19,12 +19,10 @@ static void ellipse_path(cairo_t *cr, double cx, double cy, double rx, double ry
 void portrait_plate(cairo_t *cr, const Person &p)
 {
     ellipse_path(cr, 237, 178, 190, 178);
-    cairo_pattern_t *g = cairo_pattern_create_radial(237, 150, 20, 237, 178, 200);
-    cairo_pattern_add_color_stop_rgb(g, 0, p.plate_inner.r, p.plate_inner.g, p.plate_inner.b);
-    cairo_pattern_add_color_stop_rgb(g, 1, p.plate_outer.r, p.plate_outer.g, p.plate_outer.b);
-    cairo_set_source(cr, g);
+    set_radial_gradient(cr, 237, 150, 20, 237, 178, 200,
+                        {{0, p.plate_inner.r, p.plate_inner.g, p.plate_inner.b},
+                         {1, p.plate_outer.r, p.plate_outer.g, p.plate_outer.b}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     cairo_save(cr);
     cairo_clip_preserve(cr);
     for (int i = 0; i < 24; i++) {  // sun rays from behind the head
@@ -66,15 +64,11 @@ static void motif_code(cairo_t *cr, Rng &rng)
 static void chrome_ball(cairo_t *cr, double x, double y, double r, Color tint)
 {
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, y - r, 0, y + r);
     Color hi = color_mix(tint, color_rgb(255, 255, 255), 0.7f);
-    cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
-    cairo_pattern_add_color_stop_rgb(g, 0.48, tint.r * 0.6, tint.g * 0.6, tint.b * 0.8);
-    cairo_pattern_add_color_stop_rgb(g, 0.52, 0.08, 0.05, 0.15);
-    cairo_pattern_add_color_stop_rgb(g, 1, tint.r, tint.g * 0.9, tint.b * 0.7);
-    cairo_set_source(cr, g);
+    set_linear_gradient(cr, 0, y - r, 0, y + r,
+                        {{0, hi.r, hi.g, hi.b}, {0.48, tint.r * 0.6, tint.g * 0.6, tint.b * 0.8},
+                         {0.52, 0.08, 0.05, 0.15}, {1, tint.r, tint.g * 0.9, tint.b * 0.7}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     outline(cr, 3);
     cairo_arc(cr, x - r * 0.35, y - r * 0.45, r * 0.18, 0, 2 * M_PI);
     set_color(cr, color_rgb(255, 255, 255), 0.9f);

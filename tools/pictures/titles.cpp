@@ -38,25 +38,16 @@ void draw_opening_logo(Picture &pic)
 {
     std::fill(pic.px.begin(), pic.px.end(), 0xFF000000u);
     cairo_t *cr = canvas_cairo(pic);
-    cairo_pattern_t *halo = cairo_pattern_create_radial(320, 120, 10, 320, 120, 300);
-    cairo_pattern_add_color_stop_rgba(halo, 0, 0.35, 0.1, 0.5, 0.8);
-    cairo_pattern_add_color_stop_rgba(halo, 1, 0, 0, 0, 0);
     cairo_scale(cr, 1.0, 0.4);
     cairo_translate(cr, 0, 180);
-    cairo_set_source(cr, halo);
+    set_radial_gradient(cr, 320, 120, 10, 320, 120, 300, {{0, 0.35, 0.1, 0.5, 0.8}, {1, 0, 0, 0, 0}});
     cairo_paint(cr);
     cairo_identity_matrix(cr);
-    cairo_pattern_destroy(halo);
     for (int i = 0; i < 2; i++) {  // two thin neon lines frame the name
         double y = i == 0 ? 38 : 196;
-        cairo_pattern_t *line = cairo_pattern_create_linear(40, 0, 600, 0);
-        cairo_pattern_add_color_stop_rgba(line, 0, 0.2, 0.9, 1.0, 0);
-        cairo_pattern_add_color_stop_rgba(line, 0.5, 0.3, 0.95, 1.0, 1);
-        cairo_pattern_add_color_stop_rgba(line, 1, 0.2, 0.9, 1.0, 0);
-        cairo_set_source(cr, line);
+        set_linear_gradient(cr, 40, 0, 600, 0, {{0, 0.2, 0.9, 1.0, 0}, {0.5, 0.3, 0.95, 1.0, 1}, {1, 0.2, 0.9, 1.0, 0}});
         cairo_rectangle(cr, 40, y, 560, 2);
         cairo_fill(cr);
-        cairo_pattern_destroy(line);
     }
     lettering_draw(cr, "velmo", 320, 168, chrome_style(150));
     LetterStyle tag = {};
@@ -74,13 +65,8 @@ void draw_opening_logo(Picture &pic)
 
 static void band_background(cairo_t *cr)
 {
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 128);
-    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.02, 0.02, 0.08);
-    cairo_pattern_add_color_stop_rgb(g, 0.5, 0.10, 0.05, 0.22);
-    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.02, 0.02, 0.08);
-    cairo_set_source(cr, g);
+    set_linear_gradient(cr, 0, 0, 0, 128, {{0.0, 0.02, 0.02, 0.08}, {0.5, 0.10, 0.05, 0.22}, {1.0, 0.02, 0.02, 0.08}});
     cairo_paint(cr);
-    cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 1);
     for (int x = -128; x < 640; x += 16) {  // fine diagonal hatching
         cairo_move_to(cr, x, 128);
@@ -167,15 +153,13 @@ void draw_title_card(Picture &pic)
 static void glass_panel(cairo_t *cr, double x, double y, double w, double h, bool horizontal)
 {
     rounded_rect(cr, x, y, w, h, 14);
-    cairo_pattern_t *g = horizontal ? cairo_pattern_create_linear(0, y, 0, y + h)
-                                    : cairo_pattern_create_linear(x, 0, x + w, 0);
-    cairo_pattern_add_color_stop_rgb(g, 0.0, 0.30, 0.22, 0.62);
-    cairo_pattern_add_color_stop_rgb(g, 0.12, 0.16, 0.10, 0.40);
-    cairo_pattern_add_color_stop_rgb(g, 0.55, 0.07, 0.05, 0.22);
-    cairo_pattern_add_color_stop_rgb(g, 1.0, 0.12, 0.08, 0.32);
-    cairo_set_source(cr, g);
+    const std::vector<GradientStop> glass = {
+        {0.0, 0.30, 0.22, 0.62}, {0.12, 0.16, 0.10, 0.40}, {0.55, 0.07, 0.05, 0.22}, {1.0, 0.12, 0.08, 0.32}};
+    if (horizontal)
+        set_linear_gradient(cr, 0, y, 0, y + h, glass);
+    else
+        set_linear_gradient(cr, x, 0, x + w, 0, glass);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 3);
     set_color(cr, color_rgb(90, 230, 255));
     cairo_stroke(cr);
@@ -200,12 +184,8 @@ void draw_bar_horizontal(Picture &pic)
     }
     // The group's badge at the right end, clear of the longest label.
     cairo_arc(cr, 566, 50, 32, 0, 2 * M_PI);
-    cairo_pattern_t *g = cairo_pattern_create_radial(556, 38, 4, 566, 50, 34);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.45, 0.35, 0.85);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.08, 0.05, 0.25);
-    cairo_set_source(cr, g);
+    set_radial_gradient(cr, 556, 38, 4, 566, 50, 34, {{0, 0.45, 0.35, 0.85}, {1, 0.08, 0.05, 0.25}});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 3);
     set_color(cr, color_rgb(90, 230, 255));
     cairo_stroke(cr);

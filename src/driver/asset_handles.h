@@ -1,9 +1,9 @@
 // The asset handles: every picture the demo shows, loaded once at start-up
-// and held for the whole run. Their files are listed in asset_catalogue.h.
+// (driver/asset_loader.h) and held for the whole run. The scenes, the text
+// code and the tools read them here; their files are listed in
+// asset_catalogue.h.
 #pragma once
 #include <SDL.h>
-#include <string>
-#include <vector>
 
 enum {
     WAVE_FRAME_COUNT = 53,
@@ -36,26 +36,3 @@ extern SDL_Surface *wave_canvas;         // work surface: the backdrop's file, c
 extern SDL_Surface *wave_frames[WAVE_FRAME_COUNT];
 extern SDL_Surface *finale_frames[FINALE_FRAME_COUNT];
 extern SDL_Surface *grass_frames[GRASS_FRAME_COUNT];
-
-// Starts decoding the catalogue's files on worker threads, so that the
-// decoding runs alongside the rest of start-up; load_assets takes them (and
-// starts the decoding itself when nobody has). A start-up that ends before
-// load_assets stops it: the workers are joined, their surfaces freed.
-void assets_start_decoding(void);
-void assets_stop_decoding(void);
-
-// Loads every asset in the catalogue's order. Returns true when all of them
-// loaded; otherwise the failures have been reported on standard output.
-bool load_assets(void);
-
-// The picture of a catalogue path ("GFX\god.png", mapped to this system's
-// separator), taken from the decoding (or decoded now when not queued).
-// Failures are remembered for the start-up report.
-SDL_Surface *load_image(const char *catalogue_path);
-
-// Every load's file as a path of this system ("GFX/kei0.png"), in the
-// catalogue's order: a file loaded three times is there three times.
-std::vector<std::string> asset_file_paths(void);
-
-// The catalogue path as a path of this system: "GFX\god.png" -> "GFX/god.png".
-void asset_path(const char *catalogue_path, char *out, int out_size);

@@ -3,8 +3,9 @@
 // sequence loads), before the first frame. A picture that fails to load
 // stops start-up with a report naming every file that failed, so no scene
 // ever draws from an empty handle.
-#include "driver/assets.h"
+#include "driver/asset_loader.h"
 #include "driver/asset_catalogue.h"
+#include "driver/asset_handles.h"
 #include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "text/marker_font.h"
@@ -18,7 +19,8 @@
 static const char *PICTURE_DIR = "GFX";
 static std::vector<std::string> failed_pictures;  // "path: reason"
 
-void asset_path(const char *catalogue_path, char *out, int out_size)
+// The catalogue path as a path of this system: "GFX\god.png" -> "GFX/god.png".
+static void asset_path(const char *catalogue_path, char *out, int out_size)
 {
     int i = 0;
     for (; catalogue_path[i] && i < out_size - 1; i++)
@@ -35,7 +37,9 @@ static void note_failure(const std::string &path, const char *reason)
     failed_pictures.push_back(path + ": " + reason);
 }
 
-SDL_Surface *load_image(const char *catalogue_path)
+// The picture of a catalogue path, taken from the decoding (or decoded now
+// when not queued). Failures are remembered for the start-up report.
+static SDL_Surface *load_image(const char *catalogue_path)
 {
     char path[256];
     asset_path(catalogue_path, path, sizeof path);
