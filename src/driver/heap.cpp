@@ -25,12 +25,9 @@ bool heap_huge_pages_wanted = true;
 #if defined(__GLIBC__) && !defined(HEAP_SANITIZED)
 static const int HEAP_AHEAD = 64 << 20;             // bytes: more than every picture together
 static const int LARGEST_FROM_HEAP = 32 << 20;      // bytes: the C library's ceiling
-static const int GLIBC_TOP_PAD = 128 << 10;         // bytes: the C library's own setting
-static const int GLIBC_MMAP_THRESHOLD = 128 << 10;  // bytes: the C library's first setting
 static const uintptr_t HUGE_PAGE = 2u << 20;        // bytes
 static const char *const HUGE_PAGE_SETTING = "/sys/kernel/mm/transparent_hugepage/enabled";
 
-static bool heap_prepared;  // start-up's settings are in place
 
 static bool kernel_gives_huge_pages(void)
 {
@@ -75,7 +72,6 @@ void heap_prefer_huge_pages(void)
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, LARGEST_FROM_HEAP);
     mallopt(M_TOP_PAD, HEAP_AHEAD);
-    heap_prepared = true;
     // A block bigger than the heap's free end can hold grows the heap; freed,
     // it leaves the free end reaching from where it began to the new break.
     uintptr_t before = (uintptr_t)sbrk(0);
@@ -96,14 +92,6 @@ void heap_prefer_huge_pages(void)
         madvise((void *)from, after - from, MADV_HUGEPAGE);
 }
 
-void heap_end_startup(void)
-{
-    if (!heap_prepared)
-        return;
-    mallopt(M_TOP_PAD, GLIBC_TOP_PAD);
-    mallopt(M_MMAP_THRESHOLD, GLIBC_MMAP_THRESHOLD);
-    heap_prepared = false;
-}
 #else
 bool heap_huge_pages_available(void)
 {
@@ -111,10 +99,6 @@ bool heap_huge_pages_available(void)
 }
 
 void heap_prefer_huge_pages(void)
-{
-}
-
-void heap_end_startup(void)
 {
 }
 #endif

@@ -19,9 +19,9 @@ bool heap_huge_pages_available(void);
 // it does nothing: the allocator keeps its own settings.
 void heap_prefer_huge_pages(void);
 
-// After start-up: the heap grows and gives back memory in the C library's
-// usual steps again. (The one arena stays: glibc fixes the number of arenas
-// the first time a thread asks for one.)
-void heap_end_startup(void);
+// The settings stay for the whole run. Any mallopt turns off glibc's own
+// rising thresholds, and its first ones (128 KiB) would then trim the heap
+// and map large blocks afresh on every frame: the buffer the display takes
+// for each flip cost 7 ms a frame in page faults.
 
 extern bool heap_huge_pages_wanted;  // true; the benchmark clears it to time start-up without

@@ -91,7 +91,6 @@ int demo_startup(void)
         FSOUND_Close();
         return 1;
     }
-    heap_end_startup();
     display_set_gamma(0.8f);
     quit_requested = false;
     return 0;
