@@ -5,6 +5,7 @@
 #include "display/display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -31,10 +32,15 @@ void display_toggle_fullscreen(void)
     SDL_WM_ToggleFullScreen(screen);
 }
 
+static double display_steady_seconds(void)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void display_set_gamma(float gamma)
 {
     if (display_record_clock)
-        display_gamma_calls.push_back({*display_record_clock, gamma});
+        display_gamma_calls.push_back({*display_record_clock, gamma, display_steady_seconds()});
     display_gamma = gamma;
     // SDL 1.2 showed black for any gamma at or below 0; SDL 2 leaves the
     // ramp unwritten for a negative one and sdl12-compat uploads it anyway.

@@ -39,6 +39,7 @@ extern float display_gamma;
 struct GammaCall {
     float demo_time;  // centiseconds, when the call was made
     float gamma;
+    double steady_s;  // seconds on the steady clock, when the call was made
 };
 extern const float *display_record_clock;   // centiseconds; null: no recording
 extern std::vector<GammaCall> display_gamma_calls;

@@ -85,7 +85,8 @@ void listen_plain_stop(pid_t player);
 // pulseaudio driver and (unless SDL_VIDEODRIVER names one) dummy video, from
 // start-up until it ends or for at
 // most `seconds`, in the current directory. The steady-clock times of the
-// frames that lit the flash (gamma from 0.8 to 1.0) are noted.
+// gamma calls that lit the flash (0.8 to 1.0) are noted; the flip that
+// shows them follows, at the display's next refresh with vertical sync.
 struct ListenDemoRun {
     int startup_status;
     int frames;

@@ -14,14 +14,15 @@
 
 static const float FLASH_DIM = 0.8f, FLASH_LIT = 1.0f;
 
-// Gamma calls since `seen` that light the flash (dim to lit) are noted at `now`.
-static void listen_note_flashes(size_t *seen, float *last_gamma, double now, ListenDemoRun *run)
+// Gamma calls since `seen` that light the flash (dim to lit) are noted at
+// the moment they were made.
+static void listen_note_flashes(size_t *seen, float *last_gamma, ListenDemoRun *run)
 {
     for (; *seen < display_gamma_calls.size(); (*seen)++) {
-        float gamma = display_gamma_calls[*seen].gamma;
-        if (gamma == FLASH_LIT && *last_gamma == FLASH_DIM)
-            run->flash_s.push_back(now);
-        *last_gamma = gamma;
+        const GammaCall &call = display_gamma_calls[*seen];
+        if (call.gamma == FLASH_LIT && *last_gamma == FLASH_DIM)
+            run->flash_s.push_back(call.steady_s);
+        *last_gamma = call.gamma;
     }
 }
 
@@ -43,7 +44,7 @@ ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, dou
     while (going) {
         going = main_loop_frame();
         double now = listen_now_s();
-        listen_note_flashes(&seen, &last_gamma, now, &run);   // shown with this flip
+        listen_note_flashes(&seen, &last_gamma, &run);
         run.longest_frame_ms = std::max(run.longest_frame_ms, (now - previous) * 1000.0);
         previous = now;
         run.frames++;
