@@ -66,14 +66,14 @@ static bool sound_pulse_wait_ready(bool for_stream)
 
 static bool sound_pulse_connect(int rate)
 {
-    pa_sample_spec spec = {PA_SAMPLE_S16NE, (uint32_t)rate, 2};
+    pa_sample_spec format = {PA_SAMPLE_S16NE, (uint32_t)rate, 2};
     pa_buffer_attr attr = {(uint32_t)-1, PULSE_TARGET_FRAMES * FRAME_BYTES, (uint32_t)-1,
                            PULSE_PIECE_FRAMES * FRAME_BYTES, (uint32_t)-1};
     pulse_context = pa_context_new(pa_mainloop_get_api(pulse_loop), "Kivurel");
     if (!pulse_context || pa_context_connect(pulse_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
         !sound_pulse_wait_ready(false))
         return false;
-    pulse_stream = pa_stream_new(pulse_context, "Music", &spec, nullptr);
+    pulse_stream = pa_stream_new(pulse_context, "Music", &format, nullptr);
     if (!pulse_stream)
         return false;
     pa_stream_set_write_callback(pulse_stream, sound_pulse_write, nullptr);

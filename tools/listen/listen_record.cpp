@@ -70,13 +70,13 @@ static void listen_record_run(ListenRecorder *recorder)
 
 ListenRecorder *listen_record_start(const ListenServer &server, const char *sink, int rate, std::string *why)
 {
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, (uint32_t)rate, 2};
+    pa_sample_spec format = {PA_SAMPLE_S16LE, (uint32_t)rate, 2};
     pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1,
                            (uint32_t)(READ_FRAMES * 2 * sizeof(int16_t))};
     std::string monitor = std::string(sink) + ".monitor";
     int error = 0;
     pa_simple *connection = pa_simple_new(server.address.c_str(), "kivurel-listen", PA_STREAM_RECORD,
-                                          monitor.c_str(), "monitor", &spec, nullptr, &attr, &error);
+                                          monitor.c_str(), "monitor", &format, nullptr, &attr, &error);
     if (!connection) {
         *why = std::string("cannot record ") + monitor + ": " + pa_strerror(error);
         return nullptr;
