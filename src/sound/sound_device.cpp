@@ -42,7 +42,7 @@ void sound_output_heard_in(double seconds)
     output_heard_all_at.store(sound_clock_ns() + (int64_t)(seconds * 1e9), std::memory_order_relaxed);
 }
 
-int sound_device_frames_held(void)
+int sound_output_frames_held(void)
 {
     if (sound_output == OUTPUT_NONE)
         return 0;   // offline: what is mixed is what is heard

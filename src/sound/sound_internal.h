@@ -41,7 +41,7 @@ void sound_mix(int16_t *out, int frames);
 // heard yet, as far as the output holds them (0 offline); and, from the
 // thread that feeds the output just before it mixes, how many seconds from
 // now the last frame of that mix will be heard.
-int sound_device_frames_held(void);
+int sound_output_frames_held(void);
 void sound_output_heard_in(double seconds);
 
 // PulseAudio output (sound_pulse.cpp): wanted unless SDL_AUDIODRIVER names

@@ -143,7 +143,7 @@ signed char FSOUND_GetCurrentLevels(int channel, float *left, float *right)
     if (!slot)
         return 0;
     float level_left = 0.0f, level_right = 0.0f;
-    level_meter_read(&slot->meter, sound_device_frames_held(), &level_left, &level_right);
+    level_meter_read(&slot->meter, sound_output_frames_held(), &level_left, &level_right);
     if (left) *left = level_left;
     if (right) *right = level_right;
     return 1;

@@ -50,18 +50,27 @@ static void sound_pulse_run(void)
     }
 }
 
-// Runs the loop until the context or stream has settled: true when ready.
-static bool sound_pulse_wait_ready(bool for_stream)
+// 1 once ready, -1 once failed, 0 while connecting.
+static int sound_pulse_context_state(void)
 {
-    for (;;) {
-        int state = for_stream ? (int)pa_stream_get_state(pulse_stream) : (int)pa_context_get_state(pulse_context);
-        if (state == (for_stream ? (int)PA_STREAM_READY : (int)PA_CONTEXT_READY))
-            return true;
-        if (for_stream ? !PA_STREAM_IS_GOOD((pa_stream_state_t)state) : !PA_CONTEXT_IS_GOOD((pa_context_state_t)state))
-            return false;
+    pa_context_state_t state = pa_context_get_state(pulse_context);
+    return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
+}
+
+static int sound_pulse_stream_state(void)
+{
+    pa_stream_state_t state = pa_stream_get_state(pulse_stream);
+    return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
+}
+
+// Runs the loop until `state` has settled: true when ready.
+static bool sound_pulse_wait_ready(int (*state)(void))
+{
+    int now;
+    while ((now = state()) == 0)
         if (pa_mainloop_iterate(pulse_loop, 1, nullptr) < 0)
             return false;
-    }
+    return now > 0;
 }
 
 static bool sound_pulse_connect(int rate)
@@ -71,7 +80,7 @@ static bool sound_pulse_connect(int rate)
                            PULSE_PIECE_FRAMES * FRAME_BYTES, (uint32_t)-1};
     pulse_context = pa_context_new(pa_mainloop_get_api(pulse_loop), "Kivurel");
     if (!pulse_context || pa_context_connect(pulse_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0 ||
-        !sound_pulse_wait_ready(false))
+        !sound_pulse_wait_ready(sound_pulse_context_state))
         return false;
     pulse_stream = pa_stream_new(pulse_context, "Music", &format, nullptr);
     if (!pulse_stream)
@@ -80,7 +89,7 @@ static bool sound_pulse_connect(int rate)
     pa_stream_flags_t flags = (pa_stream_flags_t)(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                   PA_STREAM_AUTO_TIMING_UPDATE);
     return pa_stream_connect_playback(pulse_stream, nullptr, &attr, flags, nullptr, nullptr) == 0 &&
-           sound_pulse_wait_ready(true);
+           sound_pulse_wait_ready(sound_pulse_stream_state);
 }
 
 // PulseAudio is asked for unless SDL_AUDIODRIVER names another output (the

@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 static const char *DEMO_SINK = "demo", *PLAIN_SINK = "plain";
