@@ -49,11 +49,10 @@ double capture_sheet_time(int index);            // seconds
 void capture_sheet_add(int index, SDL_Surface *frame);
 bool capture_sheet_write(const std::string &path);
 
-// The video: the 16-bit frames to ffmpeg, which scales them as
-// capture_scale does and encodes them (H.264); the audio to a second ffmpeg
-// (AAC) at the same time; then both put together into an MP4. Each returns
-// false after writing the reason to standard error, and then has removed
-// its files. `frame` has the size and pixel format of every frame to come.
+// The video: the 16-bit frames and the sound to one ffmpeg, which scales
+// the frames as capture_scale does and writes H.264 and AAC into an MP4 as
+// the timeline runs. Each returns false after writing the reason to
+// standard error, and then has removed its files. `frame` has the size and pixel format of every frame to come.
 bool video_open(const CaptureOptions &options, int audio_rate, SDL_Surface *frame);
 bool video_add_frame(SDL_Surface *frame);
 bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
@@ -62,7 +61,7 @@ void video_abandon(void);
 
 // Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
 // unless they have been kept. The signal handler also stops the children
-// (at most two) on record.
+// (at most one) on record.
 void temp_handle_signals(void);
 std::string temp_path_for(const std::string &path, const char *role);
 void temp_add(const std::string &path);

@@ -14,7 +14,7 @@ enum { TEMP_MAX = 8, TEMP_PATH_MAX = 4096 };
 
 // Plain arrays, so that the signal handler may read them.
 static char temp_paths[TEMP_MAX][TEMP_PATH_MAX];   // "" for a free slot
-static volatile sig_atomic_t temp_children[2];     // process ids, 0 for none
+static volatile sig_atomic_t temp_children[1];     // process ids, 0 for none
 
 void capture_error(const char *format, ...)
 {

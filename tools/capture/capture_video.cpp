@@ -1,9 +1,9 @@
-// The video writer. The screen's 16-bit frames go to ffmpeg as they are
-// while the timeline runs; its scaler widens, scales and converts them and
-// they become an H.264 stream in a temporary MP4. The sound goes to a second
-// ffmpeg at the same time and becomes AAC in another. At the end a third,
-// short ffmpeg run copies both into one MP4, renamed to its final name.
-// A raw video is ffmpeg's scaled frames, uncompressed and without sound.
+// The video writer. The screen's 16-bit frames go to one ffmpeg as they are
+// while the timeline runs, and the sound to the same ffmpeg through a second
+// pipe. Its scaler widens, scales and converts the frames; they become an
+// H.264 stream and the sound AAC, written into a temporary MP4 that is
+// renamed to its final name at the end. A raw video is ffmpeg's scaled
+// frames, uncompressed and without sound.
 #include "capture.h"
 #include "capture_x264.h"
 
@@ -19,42 +19,45 @@
 extern char **environ;
 
 static std::string video_output;     // the final name
-static std::string video_temp;       // H.264 only, written by ffmpeg
-static std::string audio_temp;       // AAC only, written by ffmpeg
-static std::string final_temp;       // the finished MP4 before its rename
+static std::string video_temp;       // the finished file before its rename
 static int audio_rate;               // Hz
-
-// An ffmpeg run that reads what we write to its standard input.
-struct Encoder {
-    int pid;                         // 0 for none
-    int input;                       // our end of its standard input, -1 for none
-    const char *task;                // what it does, for messages
-};
-static Encoder video_encoder = {0, -1, "encoding the video"};
-static Encoder audio_encoder = {0, -1, "encoding the sound"};
+static int encoder_pid;              // 0 for none
+static int frame_input = -1;         // our end of its pipe for frames, -1 for none
+static int sound_input = -1;         // and for the sound, -1 for none
 
 static const int PIPE_BYTES = 1 << 20;   // fewer switches between us and ffmpeg
+static const int SOUND_FD = 3;           // where ffmpeg reads the sound: pipe:3
 
-// Starts ffmpeg with `args`; its standard input is a pipe whose writing end
-// is returned in `input` (or /dev/null when `input` is null). It runs in a
-// process group of its own: a Ctrl-C reaches only us, and we stop it.
-static int spawn_ffmpeg(const std::vector<std::string> &args, int *input)
+// A pipe whose reading end becomes `child_fd` in the child; the writing end
+// is returned in `input`. False after a message.
+static bool add_pipe(posix_spawn_file_actions_t *actions, int child_fd, int *input, int *reading_end)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        capture_error("cannot make a pipe to ffmpeg: %s", strerror(errno));
+        return false;
+    }
+    posix_spawn_file_actions_adddup2(actions, ends[0], child_fd);
+    fcntl(ends[1], F_SETPIPE_SZ, PIPE_BYTES);
+    *input = ends[1];
+    *reading_end = ends[0];
+    return true;
+}
+
+// Starts ffmpeg with `args`, its standard input a pipe for the frames and,
+// `with_sound`, descriptor 3 a pipe for the sound. It runs in a process
+// group of its own: a Ctrl-C reaches only us, and we stop it.
+static bool spawn_ffmpeg(const std::vector<std::string> &args, bool with_sound)
 {
     std::vector<char *> argv;
     for (const std::string &arg : args)
         argv.push_back((char *)arg.c_str());
     argv.push_back(nullptr);
-    int pipe_ends[2] = {-1, -1};
-    if (input && pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        capture_error("cannot make a pipe to ffmpeg: %s", strerror(errno));
-        return 0;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (input)
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int frame_end = -1, sound_end = -1;
+    bool piped = add_pipe(&actions, STDIN_FILENO, &frame_input, &frame_end) &&
+                 (!with_sound || add_pipe(&actions, SOUND_FD, &sound_input, &sound_end));
     // A stop signal waits until the child is on record, so that the signal
     // handler kills it before it can write a file nobody removes; the child
     // itself starts with the signals as they were.
@@ -70,28 +73,21 @@ static int spawn_ffmpeg(const std::vector<std::string> &args, int *input)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setsigmask(&attributes, &previous);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    int error = piped ? posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ) : -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error == 0)
         temp_add_child(pid);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (input)
-        close(pipe_ends[0]);
-    if (error != 0) {
-        if (error == ENOENT)
-            capture_error("ffmpeg was not found in PATH; it makes the video (Debian: apt-get install ffmpeg)");
-        else
-            capture_error("cannot start ffmpeg: %s", strerror(error));
-        if (input)
-            close(pipe_ends[1]);
-        return 0;
-    }
-    if (input) {
-        fcntl(pipe_ends[1], F_SETPIPE_SZ, PIPE_BYTES);
-        *input = pipe_ends[1];
-    }
-    return pid;
+    for (int end : {frame_end, sound_end})
+        if (end >= 0)
+            close(end);
+    if (error == ENOENT)
+        capture_error("ffmpeg was not found in PATH; it makes the video (Debian: apt-get install ffmpeg)");
+    else if (error > 0)
+        capture_error("cannot start ffmpeg: %s", strerror(error));
+    encoder_pid = error == 0 ? pid : 0;
+    return error == 0;
 }
 
 // Waits for ffmpeg to end. False, with a message, unless it succeeded.
@@ -154,105 +150,106 @@ static std::string video_filter(const CaptureOptions &options, SDL_Surface *fram
     return filter;
 }
 
+// The sound's input. With two inputs ffmpeg reads each in a thread of its
+// own, so neither pipe waits on the other once it runs.
+static std::vector<std::string> sound_input_args(void)
+{
+    return {"-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2",
+            "-i", "pipe:" + std::to_string(SOUND_FD)};
+}
+
+// The MP4: both streams, the index at the front so that a player can start
+// before it has the whole file. ffmpeg's fast AAC coder is the one its
+// authors found the better sounding at high rates; it takes a third of the
+// time of the default.
+static std::vector<std::string> mp4_output_args(void)
+{
+    return {"-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k",
+            "-ar", "48000", CAPTURE_X264_ARGS, "-movflags", "+faststart", "-f", "mp4", "-y", video_temp};
+}
+
+static void append(std::vector<std::string> *args, const std::vector<std::string> &more)
+{
+    args->insert(args->end(), more.begin(), more.end());
+}
+
+// Everything about the inputs is given, so ffmpeg need not look into them
+// first; looking would mean reading seconds of sound before any frame while
+// we wait to write the next frame. The rate is then given again for the
+// output, which would otherwise take ffmpeg's default.
 static std::vector<std::string> encoder_args(const CaptureOptions &options, SDL_Surface *frame)
 {
     char size[32], fps[32];
     snprintf(size, sizeof size, "%dx%d", frame->w, frame->h);
     snprintf(fps, sizeof fps, "%.6g", options.fps);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-                                     "-f", "rawvideo", "-pixel_format", pixel_format_name(frame->format),
-                                     "-video_size", size, "-framerate", fps, "-i", "pipe:0",
-                                     "-an", "-vf", video_filter(options, frame), "-pix_fmt", "yuv420p"};
-    std::vector<std::string> output = {CAPTURE_X264_ARGS, "-f", "mp4", "-y", video_temp};
+                                     "-nofind_stream_info", "-f", "rawvideo",
+                                     "-pixel_format", pixel_format_name(frame->format),
+                                     "-video_size", size, "-framerate", fps, "-i", "pipe:0"};
+    if (!options.raw_video)
+        append(&args, sound_input_args());
+    append(&args, {"-vf", video_filter(options, frame), "-pix_fmt", "yuv420p", "-r", fps});
     if (options.raw_video)
-        output = {"-f", "rawvideo", "-y", final_temp};
-    args.insert(args.end(), output.begin(), output.end());
+        append(&args, {"-f", "rawvideo", "-y", video_temp});
+    else
+        append(&args, mp4_output_args());
     return args;
-}
-
-static std::vector<std::string> audio_args(void)
-{
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2", "-i", "pipe:0",
-            "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-f", "mp4", "-y", audio_temp};
 }
 
 bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
 {
     video_output = options.output;
-    video_temp = temp_path_for(video_output, "video");
-    audio_temp = temp_path_for(video_output, "audio");
-    final_temp = temp_path_for(video_output, options.raw_video ? "yuv" : "mp4");
+    video_temp = temp_path_for(video_output, options.raw_video ? "yuv" : "mp4");
     audio_rate = rate;
     temp_add(video_temp);
-    temp_add(audio_temp);
-    temp_add(final_temp);
     if (!pixel_format_name(frame->format)) {
         capture_error("the screen's pixels (%d bits) are in a form the video cannot take",
                       frame->format->BitsPerPixel);
         video_abandon();
         return false;
     }
-    video_encoder.pid = spawn_ffmpeg(encoder_args(options, frame), &video_encoder.input);
-    if (video_encoder.pid != 0 && !options.raw_video)
-        audio_encoder.pid = spawn_ffmpeg(audio_args(), &audio_encoder.input);
-    if (video_encoder.pid == 0 || (!options.raw_video && audio_encoder.pid == 0)) {
+    if (!spawn_ffmpeg(encoder_args(options, frame), !options.raw_video)) {
         video_abandon();
         return false;
     }
     return true;
 }
 
+// Closes our ends of the pipes: ffmpeg sees the end of its input.
+static void close_inputs(void)
+{
+    for (int *input : {&frame_input, &sound_input}) {
+        if (*input >= 0)
+            close(*input);
+        *input = -1;
+    }
+}
+
 // A write to ffmpeg failed: it has stopped; say why, from its status.
-static bool encoder_broke(Encoder *encoder)
+static bool encoder_broke(void)
 {
     int saved = errno;
-    close(encoder->input);
-    encoder->input = -1;
-    if (wait_ffmpeg(encoder->pid, encoder->task))
-        capture_error("ffmpeg stopped reading while %s (%s); no video written", encoder->task, strerror(saved));
-    encoder->pid = 0;
+    close_inputs();
+    if (wait_ffmpeg(encoder_pid, "encoding the video"))
+        capture_error("ffmpeg stopped reading while encoding the video (%s); no video written", strerror(saved));
+    encoder_pid = 0;
     video_abandon();
     return false;
 }
 
-static bool encoder_write(Encoder *encoder, const void *data, size_t left)
+static bool encoder_write(int input, const void *data, size_t left)
 {
     const uint8_t *bytes = (const uint8_t *)data;
     while (left > 0) {
-        ssize_t written = write(encoder->input, bytes, left);
+        ssize_t written = write(input, bytes, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return encoder_broke(encoder);
+            return encoder_broke();
         bytes += written;
         left -= (size_t)written;
     }
     return true;
-}
-
-// Its input closed, waits for it to end. False, with a message, unless it
-// succeeded.
-static bool encoder_finish(Encoder *encoder)
-{
-    close(encoder->input);
-    encoder->input = -1;
-    bool done = wait_ffmpeg(encoder->pid, encoder->task);
-    encoder->pid = 0;
-    return done;
-}
-
-static void encoder_stop(Encoder *encoder)
-{
-    if (encoder->input >= 0)
-        close(encoder->input);
-    encoder->input = -1;
-    if (encoder->pid > 0) {
-        kill(encoder->pid, SIGKILL);
-        waitpid(encoder->pid, nullptr, 0);
-        temp_remove_child(encoder->pid);
-    }
-    encoder->pid = 0;
 }
 
 bool video_add_frame(SDL_Surface *frame)
@@ -263,9 +260,9 @@ bool video_add_frame(SDL_Surface *frame)
     const uint8_t *pixels = (const uint8_t *)frame->pixels;
     bool written = true;
     if (frame->pitch == (int)row)
-        written = encoder_write(&video_encoder, pixels, row * frame->h);
+        written = encoder_write(frame_input, pixels, row * frame->h);
     for (int y = 0; frame->pitch != (int)row && written && y < frame->h; y++)
-        written = encoder_write(&video_encoder, pixels + (size_t)y * frame->pitch, row);
+        written = encoder_write(frame_input, pixels + (size_t)y * frame->pitch, row);
     if (SDL_MUSTLOCK(frame))
         SDL_UnlockSurface(frame);
     return written;
@@ -273,45 +270,39 @@ bool video_add_frame(SDL_Surface *frame)
 
 bool video_add_audio(const int16_t *samples, int frames)
 {
-    if (audio_encoder.pid == 0)   // a raw video
+    if (sound_input < 0)   // a raw video
         return true;
-    return encoder_write(&audio_encoder, samples, (size_t)frames * 2 * sizeof(int16_t));
-}
-
-static std::vector<std::string> mux_args(void)
-{
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-i", video_temp, "-i", audio_temp, "-map", "0:v:0", "-map", "1:a:0", "-c", "copy",
-            "-movflags", "+faststart", "-f", "mp4", "-y", final_temp};
+    return encoder_write(sound_input, samples, (size_t)frames * 2 * sizeof(int16_t));
 }
 
 bool video_finish(void)
 {
-    bool with_sound = audio_encoder.pid != 0;
-    bool encoded = encoder_finish(&video_encoder) && (!with_sound || encoder_finish(&audio_encoder));
-    if (encoded && with_sound && isatty(STDERR_FILENO))
-        fprintf(stderr, "kivurel_capture: adding the sound...\n");
-    int mux_pid = encoded && with_sound ? spawn_ffmpeg(mux_args(), nullptr) : 0;
-    if (!encoded || (with_sound && (mux_pid == 0 || !wait_ffmpeg(mux_pid, "adding the sound")))) {
-        video_abandon();
-        return false;
-    }
-    if (rename(final_temp.c_str(), video_output.c_str()) != 0) {
+    close_inputs();
+    if (isatty(STDERR_FILENO))
+        fprintf(stderr, "kivurel_capture: finishing the video...\n");
+    bool encoded = wait_ffmpeg(encoder_pid, "encoding the video");
+    encoder_pid = 0;
+    if (encoded && rename(video_temp.c_str(), video_output.c_str()) != 0) {
         capture_error("cannot write %s: %s", video_output.c_str(), strerror(errno));
+        encoded = false;
+    }
+    if (!encoded) {
         video_abandon();
         return false;
     }
-    temp_keep(final_temp);
-    video_abandon();   // the two halves are no longer needed
+    temp_keep(video_temp);
     return true;
 }
 
 void video_abandon(void)
 {
-    encoder_stop(&video_encoder);
-    encoder_stop(&audio_encoder);
-    for (const std::string *path : {&video_temp, &audio_temp, &final_temp}) {
-        unlink(path->c_str());
-        temp_keep(*path);
+    close_inputs();
+    if (encoder_pid > 0) {
+        kill(encoder_pid, SIGKILL);
+        waitpid(encoder_pid, nullptr, 0);
+        temp_remove_child(encoder_pid);
     }
+    encoder_pid = 0;
+    unlink(video_temp.c_str());
+    temp_keep(video_temp);
 }
