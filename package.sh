@@ -6,8 +6,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 install_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
-package_build="$KIVUREL_ROOT/build-package"
-cmake -S "$KIVUREL_ROOT" -B "$package_build" -DCMAKE_BUILD_TYPE=Release -DKIVUREL_SANITIZERS= > /dev/null
-cmake --build "$package_build" -j"$(nproc)" --target kivurel kivurel_capture data install_files
+KIVUREL_BUILD="$KIVUREL_ROOT/build-package"
+cmake -S "$KIVUREL_ROOT" -B "$KIVUREL_BUILD" -DCMAKE_BUILD_TYPE=Release -DKIVUREL_SANITIZERS= > /dev/null
+build_demo --target kivurel kivurel_capture data install_files
 echo "kivurel: packing the release"
-"$KIVUREL_ROOT/scripts/make_release.sh" "$package_build" "$KIVUREL_ROOT/dist"
+"$KIVUREL_ROOT/scripts/make_release.sh" "$KIVUREL_BUILD" "$KIVUREL_ROOT/dist"

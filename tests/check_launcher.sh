@@ -51,19 +51,19 @@ err_ends_with() {
   [ "$(tail -n 1 "$tmp/err")" = "$1" ] || fail "standard error does not end with \"$1\": $(cat "$tmp/err")"
 }
 
+demo_err_lines="$(SDL_AUDIODRIVER=no-such-driver "$binary" 2>&1 > /dev/null | grep -c .)"
 for case in notify no-service bare; do
   run_launcher "$tmp/$case" "$tmp" SDL_AUDIODRIVER=no-such-driver
   [ "$status" -eq 1 ] || fail "$case: without sound output the status is $status, not 1"
   [ ! -s "$tmp/out" ] || fail "$case: without sound output standard output has: $(cat "$tmp/out")"
   err_ends_with "kivurel: $no_sound"
-  [ "$(grep -c . "$tmp/err")" -eq "$(SDL_AUDIODRIVER=no-such-driver "$binary" 2>&1 > /dev/null | grep -c .)" ] ||
+  [ "$(grep -c . "$tmp/err")" -eq "$demo_err_lines" ] ||
     fail "$case: the launcher adds to the demo's standard error: $(cat "$tmp/err")"
-done
-run_launcher "$tmp/notify" "$tmp" SDL_AUDIODRIVER=no-such-driver
-[ "$(cat "$tmp/notified" 2> /dev/null)" = "--app-name=Kivurel
+  [ "$case" != notify ] || [ "$(cat "$tmp/notified" 2> /dev/null)" = "--app-name=Kivurel
 --icon=kivurel
 Kivurel could not start
 $no_sound" ] || fail "notify-send was not given the message: $(cat "$tmp/notified" 2> /dev/null)"
+done
 echo "ok: without sound output, status 1, nothing on standard output, our line on standard error and in the notification"
 
 # Standard output's messages reach the notification as they are, and stay

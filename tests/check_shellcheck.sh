@@ -16,5 +16,5 @@ done < <(find "$root" \( -path "$root/.git" -o -path "$root/.ci" -o -path "$root
            -prune -o -type f -print0 | sort -z)
 [ "${#scripts[@]}" -ge 10 ] || { echo "FAILED: only ${#scripts[@]} scripts found under $root"; exit 1; }
 cd "$root"   # the scripts' own source= directives name files from here
-shellcheck --external-sources "${scripts[@]#"$root"/}"
+shellcheck "${scripts[@]#"$root"/}"
 echo "ok: shellcheck finds nothing in ${#scripts[@]} scripts"

@@ -21,14 +21,6 @@ fail() {
   exit 1
 }
 
-window_shown_or_demo_gone() {
-  ! kill -0 "$pid" 2>/dev/null || xwininfo -name "$caption"
-}
-
-window_covers_screen() {
-  [ "$(geometry -name "$caption")" = "$(geometry -root)" ]
-}
-
 run_in_session() {
   local tmp size
   tmp="$(mktemp -d)"
@@ -44,7 +36,7 @@ run_in_session() {
   started=$(now_ms)
   (cd "$data_dir" && exec env SDL_AUDIODRIVER=dummy "$binary") > "$tmp/out" 2>&1 &
   pid=$!
-  wait_for 60 "the demo's window" window_shown_or_demo_gone || fail "no window called \"$caption\""
+  wait_for 60 "the demo's window" window_shown_or_gone "$pid" || fail "no window called \"$caption\""
   local shown
   shown=$(now_ms)
   kill -0 "$pid" 2>/dev/null || fail "the demo ended before it showed a window: $(cat "$tmp/out")"

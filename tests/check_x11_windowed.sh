@@ -25,29 +25,14 @@ fail() {
   exit 1
 }
 
-# Whether PID is running (not gone, not a zombie waiting to be reaped).
-running() {
-  local state
-  state="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)"
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-
-window_shown_or_launcher_gone() {
-  ! running "$pid" || xwininfo -name "$caption"
-}
-
-window_size() {
+window_dimensions() {
   local g
   g="$(geometry -name "$caption")"
   echo "${g%%+*}"
 }
 
 window_is() {
-  [ "$(window_size)" = "$1" ]
-}
-
-window_covers_screen() {
-  [ "$(geometry -name "$caption")" = "$(geometry -root)" ]
+  [ "$(window_dimensions)" = "$1" ]
 }
 
 launcher_gone() {
@@ -76,11 +61,11 @@ run_in_session() {
   started=$(now_ms)
   (cd "$tmp" && exec env SDL_AUDIODRIVER=dummy "$launcher" --window) > "$tmp/out" 2> "$tmp/err" &
   pid=$!
-  wait_for 60 "the demo's window" window_shown_or_launcher_gone || fail "no window called \"$caption\""
+  wait_for 60 "the demo's window" window_shown_or_gone "$pid" || fail "no window called \"$caption\""
   shown=$(now_ms)
   running "$pid" || fail "the demo ended before it showed a window"
   wait_for 30 "a $window_size window" window_is "$window_size" ||
-    fail "the window is $(window_size), not $window_size, on a $screen_size screen"
+    fail "the window is $(window_dimensions), not $window_size, on a $screen_size screen"
   ! xprop -name "$caption" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     fail "the window of --window is full screen"
   shoot_until_still "$pid" "$started" "$shown" "$still" "$shot" -name "$caption" || {
@@ -96,7 +81,7 @@ run_in_session() {
     fail "after Alt+Enter the window is $(geometry -name "$caption") on a $screen_size screen"
   press F11
   wait_for 30 "F11 to bring the $window_size window back" window_is "$window_size" ||
-    fail "after F11 the window is $(window_size), not $window_size"
+    fail "after F11 the window is $(window_dimensions), not $window_size"
   echo "ok: Alt+Enter made it cover the $screen_size screen and F11 brought the $window_size window back"
 
   press Escape

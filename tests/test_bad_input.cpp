@@ -24,10 +24,10 @@
 static const double RUN_SECONDS = 3.0;       // how long a demo that starts is left to play
 static const double TIMEOUT_SECONDS = 60.0;  // far beyond any start-up
 
-// Runs a shell command in `dir`, where $DATA is the build's data directory.
+// Runs a shell command in `dir` (see test_shell), which must succeed.
 static void shell_in(const std::string &dir, const std::string &command)
 {
-    RunResult r = test_run({"/bin/sh", "-c", command}, dir, {"DATA=" + test_data_dir()}, 120.0);
+    RunResult r = test_shell(dir, command);
     ASSERT_EQ(r.status, 0) << command << ": " << r.err;
 }
 
@@ -330,7 +330,7 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
 
     std::string broken = test_linked_data("bad-picture");
-    std::filesystem::remove(broken + "/GFX/orava.png");
+    ASSERT_TRUE(std::filesystem::remove(broken + "/GFX/orava.png"));   // the link, not the build's file
     write_bytes(broken + "/GFX/orava.png", "");
     r = test_run({capture, "--data", broken, "--stills", "1", "--stills-dir", out}, "", {}, 120.0);
     EXPECT_EQ(r.status, 1);

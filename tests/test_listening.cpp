@@ -5,6 +5,7 @@
 // be the track, with no more holes than the plain client's (none on a quiet
 // machine), and the flash must light with the beat that is heard. Skips
 // where PulseAudio cannot start.
+#include "display/display.h"
 #include "listen.h"
 #include "music/music.h"
 #include "test_support.h"
@@ -44,7 +45,7 @@ bool listen_whole_demo(Heard *heard)
         pid_t plain_player = listen_plain_start(server, PLAIN_SINK, heard->track, MUSIC_MIX_RATE);
         EXPECT_GT(plain_player, 0);
         heard->run = listen_play_demo(server, SINK, 1e9);
-        heard->until_s = listen_now_s();
+        heard->until_s = display_steady_seconds();
         listen_plain_stop(plain_player);
         heard->plain = listen_record_stop(plain_ear);
     }

@@ -206,7 +206,7 @@ TEST(Startup, BrokenPicturesAreNamedInCatalogueOrderOnAnyNumberOfCores)
     std::string dir = test_linked_data("broken");
     for (const auto &b : broken) {
         ASSERT_TRUE(std::filesystem::remove(dir + "/" + b.path)) << b.path;
-        RunResult made = test_run({"/bin/sh", "-c", b.make}, dir, {"DATA=" + test_data_dir()}, 60.0);
+        RunResult made = test_shell(dir, b.make);
         ASSERT_EQ(made.status, 0) << b.make << ": " << made.err;
     }
     // What this process's own loader says of each, in catalogue order.

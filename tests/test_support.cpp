@@ -277,3 +277,8 @@ std::string test_linked_data(const char *name)
             std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / "GFX" / entry.path().filename());
     return dir;
 }
+
+RunResult test_shell(const std::string &dir, const std::string &command)
+{
+    return test_run({"/bin/sh", "-c", command}, dir, {"DATA=" + test_data_dir()}, 120.0);
+}

@@ -45,6 +45,9 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
                    const std::vector<std::string> &env, double timeout_s,
                    int signal_number = 0, const RunCondition &signal_when = nullptr);
 
+// Runs a shell command in `dir`, where $DATA is the build's data directory.
+RunResult test_shell(const std::string &dir, const std::string &command);
+
 // Conditions for test_run: `seconds` have passed since the start (for a
 // program that has to keep running that long); standard output holds `text`.
 RunCondition test_after_seconds(double seconds);

@@ -26,6 +26,22 @@ geometry() {
                        /Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h "+" x "+" y}'
 }
 
+# Whether PID is running (not gone, not a zombie waiting to be reaped).
+running() {
+  local state
+  state="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)"
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Whether the demo's window is there, or PID, which should show it, has ended.
+window_shown_or_gone() {
+  ! running "$1" || xwininfo -name "$caption"
+}
+
+window_covers_screen() {
+  [ "$(geometry -name "$caption")" = "$(geometry -root)" ]
+}
+
 # Peak signal to noise ratio of the two pictures' luma, in dB ("inf" when equal).
 luma_psnr() {
   ffmpeg -hide_banner -nostdin -i "$1" -i "$2" \

@@ -32,7 +32,7 @@ void display_toggle_fullscreen(void)
     SDL_WM_ToggleFullScreen(screen);
 }
 
-static double display_steady_seconds(void)
+double display_steady_seconds(void)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

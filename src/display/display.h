@@ -43,3 +43,5 @@ struct GammaCall {
 };
 extern const float *display_record_clock;   // centiseconds; null: no recording
 extern std::vector<GammaCall> display_gamma_calls;
+// Seconds on the steady clock, as GammaCall::steady_s is stamped.
+double display_steady_seconds(void);

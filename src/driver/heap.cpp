@@ -28,8 +28,7 @@ static const int LARGEST_FROM_HEAP = 32 << 20;      // bytes: the C library's ce
 static const uintptr_t HUGE_PAGE = 2u << 20;        // bytes
 static const char *const HUGE_PAGE_SETTING = "/sys/kernel/mm/transparent_hugepage/enabled";
 
-
-static bool kernel_gives_huge_pages(void)
+bool heap_huge_pages_available(void)
 {
     char setting[128] = "";
     FILE *file = fopen(HUGE_PAGE_SETTING, "r");
@@ -38,11 +37,6 @@ static bool kernel_gives_huge_pages(void)
     bool read = fgets(setting, sizeof setting, file) != nullptr;
     fclose(file);
     return read && strstr(setting, "[never]") == nullptr;
-}
-
-bool heap_huge_pages_available(void)
-{
-    return kernel_gives_huge_pages();
 }
 
 // The heap's first page: where the [heap] mapping begins (0 when unknown).
@@ -65,7 +59,7 @@ static uintptr_t heap_first_page(void)
 
 void heap_prefer_huge_pages(void)
 {
-    if (!heap_huge_pages_wanted || !kernel_gives_huge_pages())
+    if (!heap_huge_pages_wanted || !heap_huge_pages_available())
         return;
     // Threads would each get an arena, and big blocks a mapping, of their
     // own: memory nobody advised.

@@ -16,12 +16,11 @@ bool heap_huge_pages_available(void);
 // to 32 MiB included, the heap grows well ahead and the kernel is asked to
 // back its free end with huge pages. Call before any thread starts. Where
 // heap_huge_pages_available is false, or heap_huge_pages_wanted is cleared,
-// it does nothing: the allocator keeps its own settings.
+// it does nothing: the allocator keeps its own settings. The settings stay
+// for the whole run: any mallopt turns off glibc's own rising thresholds,
+// and its first ones (128 KiB) would then trim the heap and map large
+// blocks afresh on every frame: the buffer the display takes for each flip
+// cost 7 ms a frame in page faults.
 void heap_prefer_huge_pages(void);
-
-// The settings stay for the whole run. Any mallopt turns off glibc's own
-// rising thresholds, and its first ones (128 KiB) would then trim the heap
-// and map large blocks afresh on every frame: the buffer the display takes
-// for each flip cost 7 ms a frame in page faults.
 
 extern bool heap_huge_pages_wanted;  // true; the benchmark clears it to time start-up without

@@ -19,7 +19,6 @@ const float CREDITS_MOVE_RATE = 12.0f;     // bars and slide-in, times credits_s
 const float CREDITS_LEAVE_RATE = 14.0f;    // slide-out, times credits_speed: pixels per centisecond
 const float CREDITS_HOLD_RATE = 7.0f;      // rest countdown, times credits_speed: units per centisecond
 const float CREDITS_HOLD = 150.0f;         // rest countdown of each new credit
-const float HBAR_REST_X = CREDITS_HBAR_REST_X;  // pixels
 const float VBAR_REST_Y = 0.0f;            // pixels
 const float PORTRAIT_REST_X = 0.0f;        // pixels
 const float PORTRAIT_GONE_X = -678.0f;     // at or left of it a leaving portrait is gone
@@ -61,8 +60,8 @@ static void credits_move(void)
 // and the phase and the credit change.
 static void credits_settle(void)
 {
-    if (hbar_x >= HBAR_REST_X)
-        hbar_x = HBAR_REST_X;
+    if (hbar_x >= CREDITS_HBAR_REST_X)
+        hbar_x = CREDITS_HBAR_REST_X;
     if (vbar_y >= VBAR_REST_Y)
         vbar_y = VBAR_REST_Y;
     if (portrait_x >= PORTRAIT_REST_X && credits_phase == 0) {

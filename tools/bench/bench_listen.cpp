@@ -4,6 +4,7 @@
 // recording is followed through the track for dropouts. The demo's flash is
 // timed against the beat heard in its recording.
 #include "bench.h"
+#include "display/display.h"
 #include "listen.h"
 #include "music/music.h"
 
@@ -106,7 +107,7 @@ int bench_listen(const std::string &data_dir, double seconds, int busy_loops)
     fprintf(stderr, "kivurel_bench: listening for %.0f s%s\n", seconds, busy_loops > 0 ? " under load" : "");
     pid_t plain_player = listen_plain_start(server, PLAIN_SINK, track, MUSIC_MIX_RATE);
     ListenDemoRun run = listen_play_demo(server, DEMO_SINK, seconds);
-    double until_s = listen_now_s();
+    double until_s = display_steady_seconds();
     listen_plain_stop(plain_player);
     bench_stop(load);
     ListenRecording demo = listen_record_stop(demo_ear), plain = listen_record_stop(plain_ear);

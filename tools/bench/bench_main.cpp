@@ -2,14 +2,13 @@
 // a bare clear-and-flip frame measured in the same runs.
 #include "bench.h"
 #include "driver/picture_queue.h"
+#include "driver/tool_options.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,22 +201,7 @@ static void print_capture(BenchRuns &runs, double seconds)
 
 static int usage_error(const char *format, const char *detail)
 {
-    fprintf(stderr, "kivurel_bench: ");
-    fprintf(stderr, format, detail);
-    fprintf(stderr, "\nUsage: kivurel_bench [OPTION]...\nTry 'kivurel_bench --help' for more information.\n");
-    return 2;
-}
-
-// A number from `low` to `high`, the whole text of it.
-static bool parse_number(const char *text, double low, double high, double *number)
-{
-    char *end;
-    errno = 0;
-    double value = strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value < low || value > high)
-        return false;
-    *number = value;
-    return true;
+    return tool_usage_error("kivurel_bench", format, detail);
 }
 
 enum { OPT_RUNS = 256, OPT_CAPTURE_SECONDS, OPT_STARTUP_ONLY, OPT_LISTEN, OPT_LISTEN_SECONDS, OPT_LISTEN_IDLE, OPT_DATA };
@@ -241,19 +225,19 @@ static int apply_option(int option, const char *value, BenchOptions *options)
     switch (option) {
     case 'h': fputs(USAGE, stdout); return 0;
     case OPT_RUNS:
-        if (!parse_number(value, 1, 1000, &number) || number != (int)number)
+        if (!tool_parse_number(value, 1, 1000, &number) || number != (int)number)
             return usage_error("--runs needs a whole number from 1 to 1000, not '%s'", value);
         options->runs = (int)number;
         return -1;
     case OPT_CAPTURE_SECONDS:
-        if (!parse_number(value, 0, 192, &options->capture_seconds))
+        if (!tool_parse_number(value, 0, 192, &options->capture_seconds))
             return usage_error("--capture-seconds needs seconds from 0 to 192, not '%s'", value);
         return -1;
     case OPT_STARTUP_ONLY: options->startup_only = true; return -1;
     case OPT_LISTEN: options->listen = true; return -1;
     case OPT_LISTEN_IDLE: options->listen_idle = true; return -1;
     case OPT_LISTEN_SECONDS:
-        if (!parse_number(value, 0, 192, &options->listen_seconds) || options->listen_seconds == 0)
+        if (!tool_parse_number(value, 0, 192, &options->listen_seconds) || options->listen_seconds == 0)
             return usage_error("--listen-seconds needs seconds above 0, at most 192, not '%s'", value);
         return -1;
     case OPT_DATA: options->data_dir = value; return -1;
@@ -272,19 +256,14 @@ static int parse(int argc, char **argv, BenchOptions *options)
     options->listen_idle = false;
     options->listen_seconds = 45.0;
     options->data_dir = KIVUREL_DEFAULT_DATA_DIR;
-    opterr = 0;   // our own message instead of getopt's
     int option;
-    while ((option = getopt_long(argc, argv, ":h", LONG_OPTIONS, nullptr)) != -1) {
-        if (option == ':')
-            return usage_error("option '%s' needs a value", argv[optind - 1]);
-        if (option == '?')
-            return usage_error("unknown option '%s'", argv[optind - 1]);
+    while ((option = tool_next_option("kivurel_bench", argc, argv, ":h", LONG_OPTIONS)) != -1) {
+        if (option == TOOL_USAGE_ERROR)
+            return 2;
         int status = apply_option(option, optarg, options);
         if (status >= 0)
             return status;
     }
-    if (optind < argc)
-        return usage_error("unexpected argument '%s'", argv[optind]);
     return -1;
 }
 

@@ -1,14 +1,13 @@
 // The command line of kivurel_capture.
 #include "capture.h"
 #include "driver/program_dir.h"
+#include "driver/tool_options.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +36,12 @@ static const char *USAGE =
 
 static int usage_error(const char *format, const char *detail)
 {
-    fprintf(stderr, "kivurel_capture: ");
-    fprintf(stderr, format, detail);
-    fprintf(stderr, "\nUsage: kivurel_capture [OPTION]...\n"
-                    "Try 'kivurel_capture --help' for more information.\n");
-    return 2;
+    return tool_usage_error("kivurel_capture", format, detail);
 }
 
 static bool parse_seconds(const char *text, double *seconds)
 {
-    char *end;
-    errno = 0;
-    double value = strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0.0 || value > 3600.0)
-        return false;
-    *seconds = value;
-    return true;
+    return tool_parse_number(text, 0.0, 3600.0, seconds);
 }
 
 static bool parse_size(const char *text, int *width, int *height)
@@ -148,7 +137,6 @@ static const struct option LONG_OPTIONS[] = {
 // One option's value into `options`. Returns -1, or the exit status.
 static int apply_option(int option, const char *value, CaptureOptions *options)
 {
-    char *end;
     switch (option) {
     case 'h': fputs(USAGE, stdout); return 0;
     case 'o':
@@ -159,8 +147,7 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
         options->raw_video = option == OPT_RAW;
         return -1;
     case OPT_FPS:
-        options->fps = strtod(value, &end);
-        if (end == value || *end != '\0' || !(options->fps >= 1.0 && options->fps <= 1000.0))
+        if (!tool_parse_number(value, 1.0, 1000.0, &options->fps))
             return usage_error("--fps needs a number from 1 to 1000, not '%s'", value);
         return -1;
     case OPT_SIZE:
@@ -190,20 +177,15 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
 int capture_parse_options(int argc, char **argv, CaptureOptions *options)
 {
     set_defaults(options);
-    opterr = 0;   // our own message instead of getopt's
     optind = 1;
     int option;
-    while ((option = getopt_long(argc, argv, ":ho:", LONG_OPTIONS, nullptr)) != -1) {
-        if (option == ':')
-            return usage_error("option '%s' needs a value", argv[optind - 1]);
-        if (option == '?')
-            return usage_error("unknown option '%s'", argv[optind - 1]);
+    while ((option = tool_next_option("kivurel_capture", argc, argv, ":ho:", LONG_OPTIONS)) != -1) {
+        if (option == TOOL_USAGE_ERROR)
+            return 2;
         int status = apply_option(option, optarg, options);
         if (status >= 0)
             return status;
     }
-    if (optind < argc)
-        return usage_error("unexpected argument '%s'", argv[optind]);
     if (options->to >= 0.0 && options->to <= options->from)
         return usage_error("%s", "--to must come after --from");
     if (options->output.empty() && options->stills.empty() && options->contact_sheet.empty())

@@ -42,9 +42,6 @@ struct ListenRecorder;   // opaque: the thread and its connection
 ListenRecorder *listen_record_start(const ListenServer &server, const char *sink, int rate, std::string *why);
 ListenRecording listen_record_stop(ListenRecorder *recorder);
 
-// Seconds on the steady clock, as the recordings are stamped.
-double listen_now_s(void);
-
 // The track as the sound layer mixes it offline from the first frame to the
 // last, stereo at `rate`. Needs the layer closed (not playing live).
 std::vector<int16_t> listen_track(const char *mp3_path, int rate);

@@ -39,11 +39,11 @@ ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, dou
     display_record_clock = &demo_time;
     size_t seen = 0;
     float last_gamma = 0.0f;
-    double start = listen_now_s(), previous = start;
+    double start = display_steady_seconds(), previous = start;
     bool going = true;
     while (going) {
         going = main_loop_frame();
-        double now = listen_now_s();
+        double now = display_steady_seconds();
         listen_note_flashes(&seen, &last_gamma, &run);
         run.longest_frame_ms = std::max(run.longest_frame_ms, (now - previous) * 1000.0);
         previous = now;

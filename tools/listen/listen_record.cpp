@@ -1,6 +1,7 @@
 // A sink's monitor recorded through libpulse-simple on a thread of its own,
 // each read stamped with the steady clock.
 #include "listen.h"
+#include "display/display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ struct ListenRecorder {
     ListenRecording recording;
 };
 
-double listen_now_s(void)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // A read cannot return before the sink has played what it returns, so the
 // earliest "read time less frames so far" in a stretch is the closest bound
 // there on when frame 0 left the sink; listen_fit_clock draws a line
@@ -56,7 +52,7 @@ static void listen_record_run(ListenRecorder *recorder)
         int error = 0;
         if (pa_simple_read(recorder->connection, buffer, sizeof buffer, &error) < 0)
             break;
-        double now = listen_now_s();
+        double now = display_steady_seconds();
         recording->samples.insert(recording->samples.end(), buffer, buffer + READ_FRAMES * 2);
         frames += READ_FRAMES;
         recorder->stamps.push_back({(double)frames, now - (double)frames / recording->rate});
