@@ -14,11 +14,12 @@ BUILD_PACKAGES=(
   libsdl1.2-compat-dev libsdl-image1.2-dev
   libmpg123-dev libsoxr-dev libmp3lame-dev libpulse-dev
   libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core
+  libgtest-dev
 )
 # package.sh: the Debian package's library dependencies and its desktop entry check.
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
 # shellcheck disable=SC2034
-TEST_PACKAGES=(libgtest-dev xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
+TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils
   "${RELEASE_PACKAGES[@]}" lintian shellcheck)
 
