@@ -124,7 +124,7 @@ void update_beat_flash(void)
 {
     FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
     double beat_level = beat_flash_level(level_left, level_right);
-    display_set_gamma(beat_flash_lit(beat_level) ? 1.0f : 0.8f);
+    display_set_gamma(beat_flash_lit(beat_level) ? BEAT_FLASH_GAMMA_LIT : BEAT_FLASH_GAMMA_DIM);
 }
 
 void close_music(void)

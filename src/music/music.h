@@ -29,6 +29,10 @@ int music_file_seek(void *handle, int pos, signed char mode);
 int music_file_tell(void *handle);
 signed char music_end_callback(FSOUND_STREAM *stream, void *text, int length, void *userdata);
 
+// The screen's gamma with the flash lit and dim.
+const float BEAT_FLASH_GAMMA_LIT = 1.0f;
+const float BEAT_FLASH_GAMMA_DIM = 0.8f;
+
 // Whether a beat level lights the screen: above 15 of 18.
 bool beat_flash_lit(double beat_level);
 // The flash's loudness of a pair of channel levels (0 to 1 of full scale),

@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/main_loop.h"
+#include "music/music.h"
 #include "sound/fsound.h"
 #include "sound/sound_offline.h"
 
@@ -12,15 +13,13 @@
 #include <fstream>
 #include <iterator>
 
-static const float FLASH_DIM = 0.8f, FLASH_LIT = 1.0f;
-
 // Gamma calls since `seen` that light the flash (dim to lit) are noted at
 // the moment they were made.
 static void listen_note_flashes(size_t *seen, float *last_gamma, ListenDemoRun *run)
 {
     for (; *seen < display_gamma_calls.size(); (*seen)++) {
         const GammaCall &call = display_gamma_calls[*seen];
-        if (call.gamma == FLASH_LIT && *last_gamma == FLASH_DIM)
+        if (call.gamma == BEAT_FLASH_GAMMA_LIT && *last_gamma == BEAT_FLASH_GAMMA_DIM)
             run->flash_s.push_back(call.steady_s);
         *last_gamma = call.gamma;
     }
