@@ -1,7 +1,9 @@
-// Screen gamma and presentation. Many displays (Wayland, most X11 drivers,
-// SDL's dummy driver) reject gamma ramps; there the beat flash and the
-// fades are done by running the screen's pixels through SDL 1.2's gamma
-// curve just before the flip.
+// Screen gamma and presentation. The beat flash and the fades are done by
+// running the screen's pixels through SDL 1.2's gamma curve just before the
+// flip: what the frame holds is what every display, screenshot and
+// recording shows. Gamma ramps act at scan-out, over the whole screen, and
+// many displays accept them and apply none (Xwayland) or reject them
+// (Wayland, SDL's dummy driver), so they are only used on request.
 #include "display/display.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 SDL_Surface *screen = nullptr;
 bool display_software_gamma = false;
+bool display_gamma_ramps = false;
 bool display_force_software_gamma = false;
 float display_gamma = 1.0f;
 const float *display_record_clock = nullptr;
@@ -29,7 +32,16 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
 
 void display_toggle_fullscreen(void)
 {
-    SDL_WM_ToggleFullScreen(screen);
+    if (!(screen->flags & SDL_FULLSCREEN)) {
+        SDL_WM_ToggleFullScreen(screen);
+        return;
+    }
+    // Toggled, a full-screen start would leave a window of the mode's own
+    // size; the same mode set again as a window takes the size a windowed
+    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface.
+    SDL_Surface *windowed = SDL_SetVideoMode(screen->w, screen->h, screen->format->BitsPerPixel, SDL_HWSURFACE);
+    if (windowed)
+        screen = windowed;
 }
 
 double display_steady_seconds(void)
@@ -42,11 +54,14 @@ void display_set_gamma(float gamma)
     if (display_record_clock)
         display_gamma_calls.push_back({*display_record_clock, gamma, display_steady_seconds()});
     display_gamma = gamma;
+    if (!display_gamma_ramps || display_force_software_gamma) {
+        display_software_gamma = true;
+        return;
+    }
     // SDL 1.2 showed black for any gamma at or below 0; SDL 2 leaves the
     // ramp unwritten for a negative one and sdl12-compat uploads it anyway.
     float ramp_gamma = gamma > 0.0f ? gamma : 0.0f;
-    bool hardware = !display_force_software_gamma && SDL_SetGamma(ramp_gamma, ramp_gamma, ramp_gamma) == 0;
-    display_software_gamma = !hardware;
+    display_software_gamma = SDL_SetGamma(ramp_gamma, ramp_gamma, ramp_gamma) != 0;
 }
 
 // SDL 1.2's ramp for one gamma value, reduced to 8 bits per channel.

@@ -1,6 +1,6 @@
-// Screen gamma and presentation. Gamma goes to SDL first; where the display
-// has no gamma ramp, the same curve is applied to the screen's pixels in
-// software right before each flip.
+// Screen gamma and presentation. Gamma is applied to the screen's pixels in
+// software right before each flip; on request it goes to the display's
+// gamma ramps through SDL instead, in software only where SDL refuses one.
 #pragma once
 #include <SDL.h>
 #include <vector>
@@ -13,11 +13,13 @@ extern SDL_Surface *screen;
 // screen_w x screen_h screen, at least 1: the size of a window to watch in.
 int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
 
-// Switches the screen between full screen and a window, as SDL 1.2 does it
-// (SDL_WM_ToggleFullScreen); the surface stays the same.
+// Switches the screen between full screen and a window of the size a
+// windowed start gets; the surface stays the same.
 void display_toggle_fullscreen(void);
 
-// SDL_SetGamma with the same value for red, green and blue.
+// Sets the gamma the next frames are shown with: in the frame itself, or
+// with display_gamma_ramps through SDL_SetGamma with the same value for red,
+// green and blue (at or below 0 sent as 0).
 void display_set_gamma(float gamma);
 
 // Applies the software gamma if it is in use, then SDL_Flip(screen).
@@ -27,9 +29,13 @@ void display_flip(void);
 // 16-bit surface (0 or below: black; 1.0: identity).
 void display_apply_gamma(SDL_Surface *surface, float gamma);
 
-// True when the display rejected a gamma ramp and gamma is done in software.
+// True when gamma is done in software: always, unless display_gamma_ramps
+// is set and the display took the last ramp.
 extern bool display_software_gamma;
-// Forces software gamma even where SDL could set a ramp (capture, tests).
+// Gamma goes to the display's ramps, where SDL can set them (false: into
+// the frame). Start-up sets it for KIVUREL_GAMMA=hardware.
+extern bool display_gamma_ramps;
+// Forces software gamma even with display_gamma_ramps (capture, tests).
 extern bool display_force_software_gamma;
 // The gamma last requested, as the display should show it.
 extern float display_gamma;

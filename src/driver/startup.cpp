@@ -9,9 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 
 static const char *WINDOW_CAPTION = "Kivurel by velmo - velmo@velmo.invalid";
+
+// Set once the connection to the X server is gone: SDL must not be called
+// again, as it would wait forever for replies on the dead connection.
+static bool display_lost = false;
+
+static void quit_sdl_at_exit(void)
+{
+    if (!display_lost)
+        SDL_Quit();
+}
 
 // SDL_Quit runs at exit on every path from here on; registered once even
 // when a test starts the demo several times in one process.
@@ -19,8 +30,49 @@ static void register_sdl_quit(void)
 {
     static bool registered = false;
     if (!registered)
-        atexit(SDL_Quit);
+        atexit(quit_sdl_at_exit);
     registered = true;
+}
+
+// Xlib's I/O error handler: called once the X server (Xvfb, Xwayland under a
+// compositor, a desktop's Xorg) has gone away, from inside whichever Xlib
+// call found out. It must not return. Xlib's own handler calls exit(),
+// whose SDL_Quit then spun for ever on the dead connection.
+typedef int (*XlibIOErrorHandler)(void *display);
+
+static int end_on_lost_display(void *)
+{
+    display_lost = true;
+    fprintf(stderr, "kivurel: the connection to the display was lost (its X server or compositor ended)\n");
+    assets_stop_decoding();
+    close_music();
+    exit(1);
+}
+
+// SDL opens Xlib at run time, on the x11 video driver only: when it is
+// loaded, the handler goes in; SDL 2 sets none of its own.
+static void end_when_display_lost(void)
+{
+    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
+    if (!xlib)
+        return;
+    void *set_handler = dlsym(xlib, "XSetIOErrorHandler");
+    if (set_handler)
+        ((XlibIOErrorHandler(*)(XlibIOErrorHandler))set_handler)(end_on_lost_display);
+    dlclose(xlib);
+}
+
+// KIVUREL_GAMMA=hardware sends the gamma to the display's ramps, as SDL 1.2
+// programs did; unset, empty or "software", it goes into the frame.
+static bool gamma_ramps_requested(void)
+{
+    const char *value = getenv("KIVUREL_GAMMA");
+    if (!value || !*value || strcmp(value, "software") == 0)
+        return false;
+    if (strcmp(value, "hardware") == 0)
+        return true;
+    fprintf(stderr, "kivurel: KIVUREL_GAMMA=%s is neither software nor hardware; using software\n", value);
+    return false;
 }
 
 // sdl12-compat presents without waiting for the display's refresh unless
@@ -41,8 +93,8 @@ static bool window_requested(void)
 }
 
 // sdl12-compat makes a window SDL12COMPAT_WINDOW_SCALING times the mode's
-// size; after SDL_Init the video info holds the desktop's size. A user's own
-// setting is kept.
+// size, at the start or when switched to from full screen; after SDL_Init
+// the video info holds the desktop's size. A user's own setting is kept.
 static void ask_for_window_scale(void)
 {
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
@@ -52,21 +104,21 @@ static void ask_for_window_scale(void)
 
 static Uint32 video_mode_flags(void)
 {
-    if (!window_requested())
-        return SDL_HWSURFACE | SDL_FULLSCREEN;
     ask_for_window_scale();
-    return SDL_HWSURFACE;
+    return window_requested() ? SDL_HWSURFACE : SDL_HWSURFACE | SDL_FULLSCREEN;
 }
 
 int demo_startup(void)
 {
     heap_prefer_huge_pages();
     ask_for_vsync();
+    display_gamma_ramps = gamma_ramps_requested();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
         return 1;
     }
     register_sdl_quit();
+    end_when_display_lost();
     assets_start_decoding();
     screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
     SDL_WM_SetCaption(WINDOW_CAPTION, "");
