@@ -3,8 +3,10 @@
 # openbox window manager (x11_session.sh). Its window must cover the whole
 # screen, the screen must show what the capture tool shows at the same demo
 # time while the opening logo rests (from about 7 s to 13 s), and the demo
-# must end with status 0 on SIGTERM. Leaves the screenshot for anyone who
-# wants to look.
+# must end with status 0 on SIGTERM. The demo sets its gamma as SDL 1.2
+# programs did (KIVUREL_GAMMA=hardware), through the window's colour map,
+# which Xvfb keeps apart from the pixels it shows. Leaves the screenshot for
+# anyone who wants to look.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/x11_support.sh
@@ -34,7 +36,7 @@ run_in_session() {
 
   local started
   started=$(now_ms)
-  (cd "$data_dir" && exec env SDL_AUDIODRIVER=dummy "$binary") > "$tmp/out" 2>&1 &
+  (cd "$data_dir" && exec env SDL_AUDIODRIVER=dummy KIVUREL_GAMMA=hardware "$binary") > "$tmp/out" 2>&1 &
   pid=$!
   wait_for 60 "the demo's window" window_shown_or_gone "$pid" || fail "no window called \"$caption\""
   local shown

@@ -18,10 +18,13 @@
 #include <unistd.h>
 
 // Every test program runs headless and knows where the build put the demo,
-// its data and its tools, whoever starts it.
+// its data and its tools, whoever starts it. The demo runs with gamma ramps
+// asked for, as SDL 1.2 programs had them: SDL's dummy driver refuses them,
+// so the gamma still ends up in the frame.
 static bool environment_ready = [] {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("KIVUREL_GAMMA", "hardware", 0);
     setenv("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR, 0);
     setenv("KIVUREL_BINARY", KIVUREL_TEST_BINARY, 0);
     setenv("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR, 0);

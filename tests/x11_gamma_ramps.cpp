@@ -1,8 +1,10 @@
 // The gamma ramps a real X display gets over the whole timeline, read back
-// from SDL right after every SDL_SetGamma the demo makes. Runs on SDL's x11
-// driver under Xvfb and openbox (x11_session.sh), where SDL sets the ramp
-// through the window's colour map. The program is linked with
-// --wrap=SDL_SetGamma, so each of the demo's calls passes through here.
+// from SDL right after every SDL_SetGamma the demo makes with
+// KIVUREL_GAMMA=hardware; and, by default, no SDL_SetGamma at all and ramps
+// that stay as they were. Runs on SDL's x11 driver under Xvfb and openbox
+// (x11_session.sh), where SDL sets the ramp through the window's colour
+// map. The program is linked with --wrap=SDL_SetGamma, so each of the
+// demo's calls passes through here.
 #include "driver/demo.h"
 #include "display/display.h"
 #include "sound/sound_offline.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
@@ -32,10 +35,19 @@ struct RampReport {
     int negative;            // requests below 0, each read back all black
     bool shutdown_neutral;   // the last call: 1.0 and an identity ramp
     bool software_gamma;     // the demo fell back to software gamma
+    int frames;
+    int ramps_changed;       // frames after which the ramps read back differ from start-up's
 };
 
 bool recording = false;
 RampReport report;
+Uint16 startup_ramps[3][256];   // read back before the first frame
+
+bool ramps_as_at_startup(void)
+{
+    Uint16 now[3][256];
+    return SDL_GetGammaRamp(now[0], now[1], now[2]) == 0 && memcmp(now, startup_ramps, sizeof now) == 0;
+}
 
 // SDL's curve for one gamma value: black at 0, identity at 1.0.
 int ramp_value(float gamma, int i)
@@ -107,12 +119,13 @@ namespace {
 // offline frame by frame as the capture tool does, so the beat flash is
 // the same every run. Waiting for the display's refresh, or smooth
 // scaling, would only slow the virtual clock down.
-RampReport run_timeline(void)
+RampReport run_timeline(const char *gamma_mode)
 {
     report = RampReport{};
     report.startup_status = -1;
     if (chdir(test_data_dir().c_str()) != 0)
         return report;
+    setenv("KIVUREL_GAMMA", gamma_mode, 1);
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
     sound_use_offline_output(true);
@@ -121,7 +134,10 @@ RampReport run_timeline(void)
     std::vector<int16_t> audio;
     TimelinePlan plan;
     plan.step = [](int) { return (uint32_t)step_ms; };
+    plan.after_startup = [] { SDL_GetGammaRamp(startup_ramps[0], startup_ramps[1], startup_ramps[2]); };
     plan.after_frame = [&audio](int) {
+        report.frames++;
+        report.ramps_changed += !ramps_as_at_startup();
         int samples = sound_mix_rate() * step_ms / 1000;
         audio.resize((size_t)samples * 2);
         sound_render(audio.data(), samples);
@@ -131,16 +147,22 @@ RampReport run_timeline(void)
     return report;
 }
 
-}  // namespace
-
-TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
+void require_x11(void)
 {
     const char *driver = getenv("SDL_VIDEODRIVER");
     ASSERT_TRUE(driver && std::string(driver) == "x11" && getenv("DISPLAY"))
         << "run this under an X server with SDL_VIDEODRIVER=x11 (x11_session.sh does)";
+}
+
+}  // namespace
+
+// With KIVUREL_GAMMA=hardware, as SDL 1.2 programs set their gamma.
+TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
+{
+    require_x11();
     RampReport failed{};
     failed.startup_status = -1;
-    RampReport r = test_in_child<RampReport>(run_timeline, failed);
+    RampReport r = test_in_child<RampReport>([] { return run_timeline("hardware"); }, failed);
     ASSERT_EQ(r.startup_status, 0);
     EXPECT_FALSE(r.software_gamma) << "the X server took no gamma ramp";
     EXPECT_EQ(r.refused, 0) << "of " << r.calls << " calls";
@@ -154,4 +176,19 @@ TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
     EXPECT_TRUE(r.shutdown_neutral);
     printf("%d ramps read back: %d at 0.8, %d at 1.0, %d black for values below 0\n", r.calls, r.dim,
            r.neutral, r.negative);
+}
+
+// By default the gamma goes into the frame: not one SDL_SetGamma, and the
+// window's ramps read back after every frame are those it started with.
+TEST(X11GammaRamps, ByDefaultNoRampIsSetAndTheRampsStayAsTheyWere)
+{
+    require_x11();
+    RampReport failed{};
+    failed.startup_status = -1;
+    RampReport r = test_in_child<RampReport>([] { return run_timeline(""); }, failed);
+    ASSERT_EQ(r.startup_status, 0);
+    EXPECT_EQ(r.calls, 0);
+    EXPECT_TRUE(r.software_gamma);
+    EXPECT_EQ(r.frames, 3840);
+    EXPECT_EQ(r.ramps_changed, 0) << "of " << r.frames << " frames";
 }
