@@ -5,7 +5,10 @@
 # screen, and show what the capture tool draws at that size while the opening
 # logo rests. Alt+Enter must make it cover the screen and F11 bring it back,
 # each pressed with xdotool as a viewer would; Escape must then end it with
-# status 0 and nothing on standard output. Leaves the window's screenshot.
+# status 0 and nothing on standard output. Then the launcher without
+# --window: full screen, Alt+Enter must give the same 1280x800 window (not
+# a window of the mode's own 640x400) and F11 full screen again. Leaves the
+# window's screenshot.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/script_common.sh
@@ -84,6 +87,29 @@ run_in_session() {
     fail "after F11 the window is $(window_dimensions), not $window_size"
   echo "ok: Alt+Enter made it cover the $screen_size screen and F11 brought the $window_size window back"
 
+  end_with_escape
+  echo "ok: Escape ended it with status 0 and nothing on standard output"
+
+  (cd "$tmp" && exec env SDL_AUDIODRIVER=dummy "$launcher") > "$tmp/out" 2> "$tmp/err" &
+  pid=$!
+  wait_for 60 "the demo's window" window_shown_or_gone "$pid" || fail "no window called \"$caption\""
+  running "$pid" || fail "the demo ended before it showed a window"
+  wait_for 30 "the full-screen start to cover the screen" window_covers_screen ||
+    fail "the full-screen start is $(geometry -name "$caption") on a $screen_size screen"
+  window="$(xdotool search --name "^$caption\$" | head -1)"
+  press alt+Return
+  wait_for 30 "Alt+Enter to give a $window_size window" window_is "$window_size" ||
+    fail "Alt+Enter from the full-screen start gave a $(window_dimensions) window, not $window_size"
+  ! xprop -name "$caption" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+    fail "the window switched to is still full screen"
+  press F11
+  wait_for 30 "F11 to make the window cover the screen again" window_covers_screen ||
+    fail "after F11 the window is $(geometry -name "$caption") on a $screen_size screen"
+  end_with_escape
+  echo "ok: from the full-screen start Alt+Enter gave a $window_size window, as --window does, and F11 full screen again"
+}
+
+end_with_escape() {
   press Escape
   wait_for 60 "Escape to end the demo" launcher_gone || fail "Escape did not end the demo"
   wait "$pid"
@@ -91,7 +117,6 @@ run_in_session() {
   pid=
   [ "$status" -eq 0 ] || fail "the launcher ended with status $status after Escape"
   [ ! -s "$tmp/out" ] || fail "the demo wrote to standard output"
-  echo "ok: Escape ended it with status 0 and nothing on standard output"
 }
 
 if [ "${1:-}" = "--inside-x" ]; then
