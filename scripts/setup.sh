@@ -20,7 +20,7 @@ BUILD_PACKAGES=(
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
-  pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils weston xwayland
   "${RELEASE_PACKAGES[@]}" lintian shellcheck)
 
 missing_packages() {

@@ -161,14 +161,17 @@ static void print_floors(BenchRuns &runs)
     printf("\n");
 }
 
+// The pass every frame goes through by default, in milliseconds beside
+// the bare frame it adds to.
 static void print_gamma(BenchRuns &runs)
 {
     double bare = median_of(runs, "bare_median");
     double gamma = median_of(runs, "gamma_median");
-    printf("Software gamma pass, 640x400: %.0f us = %.2f of the bare frame   goal < 0.25: %s\n", gamma,
-           gamma / bare, verdict(gamma < 0.25 * bare));
-    printf("  at a new gamma every frame (tables rebuilt, the fades): %.0f us = %.2f of the bare frame\n\n",
-           median_of(runs, "gamma_new_value_median"), median_of(runs, "gamma_new_value_median") / bare);
+    printf("Software gamma pass, 640x400, per frame: %.3f ms beside the bare frame's %.3f ms (%.2f of it)"
+           "   goal <= 0.15 ms: %s\n",
+           gamma / 1000.0, bare / 1000.0, gamma / bare, verdict(gamma <= 150.0));
+    printf("  at a new gamma every frame (tables rebuilt, the fades): %.3f ms = %.2f of the bare frame\n\n",
+           median_of(runs, "gamma_new_value_median") / 1000.0, median_of(runs, "gamma_new_value_median") / bare);
 }
 
 static void print_sound(BenchRuns &runs)
