@@ -1,16 +1,21 @@
 #!/bin/bash
 # What a Wayland desktop shows: Weston (headless back end, pixman renderer)
 # with Xwayland, and the demo started with SDL's defaults, as a new user on
-# such a desktop starts it. Screenshots of what the compositor shows must
-# match the capture tool's stills (luma PSNR, as the real-window check
-# measures it) while the logo rests and at the moments of the fade picture:
-# rising, held, falling and below zero, where the gamma is all there is to
-# see. In the end roll a lit beat-flash frame must stand out from the frames
-# beside it as much as half as far as it does in the capture. Then native
-# Wayland (SDL_VIDEODRIVER=wayland), where SDL starts under this back end.
-# Skips (status 77) where Weston cannot start, saying why. Set KIVUREL_GAMMA
-# to run the demo with another gamma mode (hardware shows what a desktop
-# showed before gamma went into the frame).
+# such a desktop starts it. Screenshots of what the compositor shows are held
+# against the capture tool's pictures: while the logo rests, and through the
+# fade picture, rising, held, falling and below zero, where the gamma is all
+# that changes. A screenshot takes from a tenth of a second to seconds on a
+# busy machine, and the demo's clock starts somewhere between its launch and
+# its window's appearance; so each shot is held against the capture over every
+# demo time it can show: its luma must lie within the capture's over that
+# span, and where the capture stands still it must be the same picture (luma
+# PSNR, as the real-window check measures it). In the end roll, sampled
+# from the X window as fast as it can be read, a lit beat-flash frame must
+# stand out from the frames beside it at least half as far as in the capture.
+# Then native Wayland (SDL_VIDEODRIVER=wayland), where SDL starts under this
+# back end. Skips (status 77) where Weston cannot start, saying why. Set
+# KIVUREL_GAMMA to run the demo in another gamma mode (hardware shows what a
+# desktop showed before the gamma went into the frame).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/script_common.sh
@@ -19,20 +24,24 @@ source "$here/script_common.sh"
 source "$here/x11_support.sh"
 
 capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
-screen_size=1280x800
-logo_time=10                                # the logo at rest
-fade_times=(150.5 151.5 153 157 161 162 163.5)  # rising, held, falling, below zero
-flash_times=(170.95 171.02 171.10)          # a lit frame of the end roll between two dim ones
-flash_from_ms=166000                        # the end roll is shot from here on
-margin_ms=400                               # shots start this long before the moment is due
+screen_size=640x400   # the demo's own size: no scaling between the screen and the capture
 socket=kivurel-test
+step=0.05             # seconds between the capture's pictures
+# Stretches of demo time (seconds) shot through the compositor, and what
+# must have been seen in each. Standing stretches hold one picture.
+logo_rest=(7 13)
+fade_phases=("rising 150.2 154.5" "held 155.5 159.5" "falling 160 163" "below-zero 163.6 164.9")
+fade_standing=(held below-zero)
+flash_times=(170.95 171.02 171.10)   # a lit frame of the end roll between two dim ones
+luma_slack=3                         # of 255, for rounding and scaling
+margin_ms=100
 
 skip() {
   echo "SKIPPED: $*"
   exit 77
 }
 
-for tool in weston Xwayland weston-screenshooter xwininfo ffmpeg; do
+for tool in weston Xwayland weston-screenshooter xwininfo xwd ffmpeg; do
   command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs the test packages)"
 done
 
@@ -51,17 +60,14 @@ fail_soft() {
   failures=$((failures + 1))
 }
 
+# The mean luma of each picture given, one a line.
 mean_luma() {
-  ffmpeg -hide_banner -nostdin -i "$1" -vf "format=gray,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" \
-    -f null - 2> /dev/null | sed -n 's/.*YAVG=//p' | head -1
-}
-
-# What the compositor shows, into FILE (weston-screenshooter writes into the
-# directory it runs in, under a name of its own).
-shoot() {
-  rm -rf "$tmp/shot" && mkdir "$tmp/shot" &&
-    (cd "$tmp/shot" && XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" weston-screenshooter > /dev/null 2>&1) &&
-    mv "$tmp"/shot/*.png "$1"
+  local picture
+  for picture in "$@"; do
+    ffmpeg -hide_banner -nostdin -i "$picture" \
+      -vf "format=gray,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" -f null - 2> /dev/null |
+      sed -n 's/.*YAVG=//p' | head -1
+  done
 }
 
 start_weston() {
@@ -74,20 +80,30 @@ start_weston() {
   x_display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$tmp/weston.log" | head -1)"
 }
 
+# The capture tool's pictures every $step seconds over the fade picture,
+# and single ones of the resting logo and the flash; the fade's lumas go to
+# $tmp/fade.luma as "TIME LUMA" lines.
 make_stills() {
   local times
-  times="$(IFS=,; echo "$logo_time,${fade_times[*]},${flash_times[*]}")"
-  SDL_VIDEODRIVER=dummy "$capture" --stills "$times" --size "$screen_size" --stills-dir "$tmp" --data "$data" \
+  times="$(awk -v s="$step" 'BEGIN { for (t = 149.9; t <= 165.0001; t += s) printf "%.2f,", t }')"
+  times+="$(IFS=,; echo "10,${flash_times[*]}")"
+  mkdir "$tmp/stills"
+  SDL_VIDEODRIVER=dummy "$capture" --stills "$times" --stills-dir "$tmp/stills" --data "$data" \
     2> "$tmp/capture.log" || { echo "FAILED: the capture tool made no stills: $(cat "$tmp/capture.log")"; exit 1; }
+  # One pass over the fade's pictures, in the order of their names and times.
+  ffmpeg -hide_banner -nostdin -pattern_type glob -i "$tmp/stills/still-1[4-6]?.??.png" \
+    -vf "format=gray,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" -f null - 2> /dev/null |
+    sed -n 's/.*YAVG=//p' > "$tmp/fade.lumas"
+  find "$tmp/stills" -name 'still-1[4-6]?.??.png' | sort | sed 's/.*still-0*\([0-9.]*\)\.png/\1/' |
+    paste -d ' ' - "$tmp/fade.lumas" > "$tmp/fade.luma"
 }
 
 still_of() {
-  echo "$tmp/still-$(printf %06.2f "$1").png"
+  echo "$tmp/stills/still-$(printf %06.2f "$1").png"
 }
 
 # Launches the demo with DISPLAY/WAYLAND_DISPLAY as a desktop sets them and
-# SDL's own choice of driver, plus any NAME=value given; sets launched_ms
-# and, once its window is on the X display, shown_ms.
+# SDL's own choice of driver, plus any NAME=value given; sets launched_ms.
 launch() {
   (cd "$data" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy DISPLAY="$x_display" \
     XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" "$@" "$binary") > "$tmp/out" 2>&1 &
@@ -99,49 +115,82 @@ demo_window_shown() {
   ! running "$demo_pid" || DISPLAY="$x_display" xwininfo -name "$caption"
 }
 
-# shoot_series FROM TO: shoots what the compositor shows from FROM to TO
-# (seconds of demo time) as fast as it can, into $tmp/series, each shot
-# named by the milliseconds from the launch to the moment it was asked for.
-# The demo's clock starts between the launch and its window's appearance,
-# so the stretch is widened by the margin and by that span. Stops early when
-# the demo ends.
-shoot_series() {
-  local from_ms to_ms at
-  from_ms=$(awk -v t="$1" -v m="$margin_ms" 'BEGIN { printf "%d", t * 1000 - m }')
-  to_ms=$(awk -v t="$2" -v m="$margin_ms" -v s="$((shown_ms - launched_ms))" 'BEGIN { printf "%d", t * 1000 + m + s }')
-  rm -rf "$tmp/series" && mkdir "$tmp/series"
-  while [ $(($(now_ms) - launched_ms)) -lt "$from_ms" ]; do sleep 0.05; done
+wait_until_demo_time() {
+  local due_ms
+  due_ms=$(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }')
+  while running "$demo_pid" && [ $(($(now_ms) - launched_ms)) -lt "$due_ms" ]; do sleep 0.05; done
+}
+
+# shoot_stretch NAME FROM TO: what the compositor shows, from demo time FROM
+# until the demo can no longer be before TO, as fast as it can be shot. Each
+# shot goes into $tmp/NAME with the span of demo time it can show (from
+# asking, less the start-up's span, to having it) in $tmp/NAME/spans as
+# "FILE EARLIEST LATEST" lines, in seconds.
+shoot_stretch() {
+  local name=$1 asked got k=0 spread=$((shown_ms - launched_ms))
+  mkdir -p "$tmp/$name" && : > "$tmp/$name/spans"
+  wait_until_demo_time "$2"
   while running "$demo_pid"; do
-    at=$(($(now_ms) - launched_ms))
-    [ "$at" -le "$to_ms" ] || break
-    shoot "$tmp/series/$(printf %07d "$at").png"
+    asked=$(($(now_ms) - launched_ms))
+    awk -v a="$asked" -v s="$spread" -v to="$3" 'BEGIN { exit !((a - s) / 1000 > to) }' && break
+    rm -rf "$tmp/shot" && mkdir "$tmp/shot"
+    (cd "$tmp/shot" && XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" weston-screenshooter > /dev/null 2>&1) ||
+      continue
+    got=$(($(now_ms) - launched_ms))
+    k=$((k + 1))
+    mv "$tmp"/shot/*.png "$tmp/$name/$k.png" || continue
+    awk -v f="$tmp/$name/$k.png" -v a="$asked" -v g="$got" -v s="$spread" -v m="$margin_ms" \
+      'BEGIN { printf "%s %.3f %.3f\n", f, (a - s - m) / 1000, (g + m) / 1000 }' >> "$tmp/$name/spans"
   done
 }
 
-# match_moment T: of the shots of the series that may show demo time T,
-# the one closest to the capture tool's still must match it.
-match_moment() {
-  local still best_db=none best_shot='' db shot at from_ms to_ms
-  still="$(still_of "$1")"
-  from_ms=$(awk -v t="$1" -v m="$margin_ms" 'BEGIN { printf "%d", t * 1000 - m }')
-  to_ms=$(awk -v t="$1" -v m="$margin_ms" -v s="$((shown_ms - launched_ms))" 'BEGIN { printf "%d", t * 1000 + m + s }')
-  for shot in "$tmp"/series/*.png; do
-    [ -f "$shot" ] || continue
-    at=$((10#$(basename "$shot" .png)))
-    if [ "$at" -lt "$from_ms" ] || [ "$at" -gt "$to_ms" ]; then continue; fi
-    db="$(luma_psnr "$shot" "$still")"
-    if [ "$best_db" = none ] || awk -v a="$db" -v b="$best_db" 'BEGIN { exit !(a == "inf" || (b != "inf" && a + 0 > b + 0)) }'; then
-      best_db="$db"
-      best_shot="$shot"
-    fi
-  done
-  if [ "$best_db" = none ]; then
-    fail_soft "no screenshot at $1 s"
+# The capture's lowest and highest luma over a span of demo time.
+capture_luma_range() {
+  awk -v from="$1" -v to="$2" '$1 >= from - 0.05 && $1 <= to + 0.05 {
+      if (n++ == 0 || $2 < lo) lo = $2; if (n == 1 || $2 > hi) hi = $2 }
+    END { if (n) printf "%.1f %.1f\n", lo, hi }' "$tmp/fade.luma"
+}
+
+# check_phase NAME FROM TO: the shots whose whole span lies in FROM..TO;
+# each must have a luma the capture has over its span, and in a standing
+# phase be the capture's picture. At least one shot must fall in the phase.
+check_phase() {
+  local name=$1 from=$2 to=$3 file earliest latest luma range db seen=0 standing=no
+  [[ " ${fade_standing[*]} " == *" $name "* ]] && standing=yes
+  while read -r file earliest latest; do
+    awk -v e="$earliest" -v l="$latest" -v f="$from" -v t="$to" 'BEGIN { exit !(e >= f && l <= t) }' || continue
+    seen=$((seen + 1))
+    luma="$(mean_luma "$file")"
+    range="$(capture_luma_range "$earliest" "$latest")"
+    db=
+    [ "$standing" = yes ] && db="$(luma_psnr "$file" "$(still_of "$(awk -v t="$from" -v s="$step" 'BEGIN { printf "%.2f", int(t / s + 0.5) * s }')")")"
+    printf '  %-10s demo time %7.2f to %7.2f s: screen luma %5.1f, capture %s%s\n' "$name" "$earliest" "$latest" \
+      "$luma" "${range/ / to }" "${db:+, luma PSNR $db dB}"
+    awk -v x="$luma" -v r="$range" -v d="$luma_slack" 'BEGIN { split(r, b, " "); exit !(x >= b[1] - d && x <= b[2] + d) }' ||
+      fail_soft "the fade $name: the screen's luma $luma is not the capture's (${range/ / to }) at demo time $earliest to $latest s"
+    [ -z "$db" ] || matches "$db" || fail_soft "the fade $name: the screen is not the capture's picture ($db dB)"
+  done < "$tmp/fade/spans"
+  [ "$seen" -gt 0 ] || fail_soft "no screenshot fell wholly in the fade's $name phase ($from to $to s); the machine may be too busy"
+}
+
+# Some shot of the resting logo must be the capture's picture.
+check_logo() {
+  local file earliest latest db best=none best_file=
+  while read -r file earliest latest; do
+    awk -v e="$earliest" -v l="$latest" -v f="${logo_rest[0]}" -v t="${logo_rest[1]}" 'BEGIN { exit !(e >= f && l <= t) }' ||
+      continue
+    db="$(luma_psnr "$file" "$(still_of 10)")"
+    best="$db"
+    best_file="$file"
+    matches "$db" && break
+  done < "$tmp/logo/spans"
+  if [ -z "$best_file" ]; then
+    fail_soft "no screenshot fell wholly in the logo's rest (${logo_rest[0]} to ${logo_rest[1]} s)"
     return
   fi
-  printf '%6s s: screen luma %5.1f, capture luma %5.1f, luma PSNR %s dB\n' "$1" "$(mean_luma "$best_shot")" \
-    "$(mean_luma "$still")" "$best_db"
-  matches "$best_db" || fail_soft "at $1 s the screen does not show the capture tool's picture ($best_db dB, at least $match_db wanted)"
+  printf '  %-10s screen luma %5.1f, capture %5.1f, luma PSNR %s dB\n' "logo" "$(mean_luma "$best_file")" \
+    "$(mean_luma "$(still_of 10)")" "$best"
+  matches "$best" || fail_soft "while the logo rests the screen is not the capture's picture ($best dB)"
 }
 
 # How much brighter the middle of three lumas is than the brighter of the
@@ -150,27 +199,31 @@ excess() {
   awk -v a="$1" -v b="$2" -v c="$3" 'BEGIN { m = (a > c ? a : c); printf "%.3f", (m > 0 ? b / m - 1 : 0) }'
 }
 
-# Shoots the end roll until one shot is brighter than both shots beside it
-# by half as much as the capture's lit frame is, or the demo has ended.
+# Reads the demo's X window as fast as it can in the end roll, until one
+# reading is brighter than the readings beside it by half as much as the
+# capture's lit frame is, or the demo has ended.
 find_flash() {
-  local lit prev=none mid=none now wanted seen=0
-  lit="$(excess "$(mean_luma "$(still_of "${flash_times[0]}")")" "$(mean_luma "$(still_of "${flash_times[1]}")")" \
-    "$(mean_luma "$(still_of "${flash_times[2]}")")")"
+  local lit prev=none mid=none now wanted seen=0 window
+  # shellcheck disable=SC2046  # three lumas
+  lit="$(excess $(mean_luma "$(still_of "${flash_times[0]}")" "$(still_of "${flash_times[1]}")" \
+    "$(still_of "${flash_times[2]}")"))"
   awk -v x="$lit" 'BEGIN { exit !(x > 0.1) }' ||
     { fail_soft "the capture shows no lit frame at ${flash_times[1]} s (only $lit above the frames beside it)"; return; }
   wanted=$(awk -v x="$lit" 'BEGIN { printf "%.3f", x / 2 }')
+  window="$(DISPLAY="$x_display" xwininfo -name "$caption" | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')"
+  wait_until_demo_time 166
   while running "$demo_pid"; do
-    shoot "$tmp/now.png" || continue
-    now="$(mean_luma "$tmp/now.png")"
+    DISPLAY="$x_display" xwd -silent -id "$window" > "$tmp/flash.xwd" 2> /dev/null || continue
+    now="$(mean_luma "$tmp/flash.xwd")"
     seen=$((seen + 1))
     if [ "$prev" != none ] && awk -v x="$(excess "$prev" "$mid" "$now")" -v w="$wanted" 'BEGIN { exit !(x >= w) }'; then
-      echo "beat flash: a shot of luma $mid between $prev and $now ($(excess "$prev" "$mid" "$now") brighter; the capture's lit frame is $lit brighter than its neighbours), after $seen shots"
+      echo "  beat flash: a reading of luma $mid between $prev and $now, $(excess "$prev" "$mid" "$now") brighter (the capture's lit frame: $lit), after $seen readings"
       return
     fi
     prev="$mid"
     mid="$now"
   done
-  fail_soft "in $seen shots of the end roll no frame stood out as lit (the capture's lit frame is $lit brighter than the frames beside it)"
+  fail_soft "in $seen readings of the end roll none stood out as lit (the capture's lit frame is $lit brighter than the frames beside it)"
 }
 
 run_through_xwayland() {
@@ -178,13 +231,19 @@ run_through_xwayland() {
   wait_for 60 "the demo's window on Xwayland" demo_window_shown || { echo "FAILED: no window"; exit 1; }
   shown_ms=$(now_ms)
   running "$demo_pid" || { echo "FAILED: the demo ended before it showed a window: $(cat "$tmp/out")"; exit 1; }
-  echo "Through Xwayland (SDL's default driver), ${KIVUREL_GAMMA:-default} gamma:"
-  shoot_series "$logo_time" "$logo_time"
-  match_moment "$logo_time"
-  shoot_series "${fade_times[0]}" "${fade_times[-1]}"
-  for t in "${fade_times[@]}"; do match_moment "$t"; done
-  while [ $(($(now_ms) - launched_ms)) -lt "$flash_from_ms" ]; do sleep 0.05; done
+  echo "Through Xwayland (SDL's default driver), ${KIVUREL_GAMMA:-default} gamma; the window came $((shown_ms - launched_ms)) ms after the launch:"
+  shoot_stretch logo "${logo_rest[@]}"
+  local fade_from fade_to
+  read -r _ fade_from _ <<< "${fade_phases[0]}"
+  read -r _ _ fade_to <<< "${fade_phases[-1]}"
+  shoot_stretch fade "$fade_from" "$fade_to"
   find_flash
+  check_logo
+  local phase
+  for phase in "${fade_phases[@]}"; do
+    # shellcheck disable=SC2086  # NAME FROM TO
+    check_phase $phase
+  done
   kill -TERM "$demo_pid" 2> /dev/null
   wait "$demo_pid"
   local status=$?
@@ -195,10 +254,9 @@ run_through_xwayland() {
 # SDL 2.26 crashes while it starts on Wayland under Weston's headless back
 # end, which has no seat; where it starts, the logo must show as captured.
 run_native_wayland() {
+  rm -rf "$tmp/logo"
   launch SDL_VIDEODRIVER=wayland
-  while running "$demo_pid" && [ $(($(now_ms) - launched_ms)) -lt $((logo_time * 1000 - margin_ms)) ]; do
-    sleep 0.05
-  done
+  wait_until_demo_time 1
   if ! running "$demo_pid"; then
     wait "$demo_pid"
     local status=$?
@@ -210,10 +268,10 @@ run_native_wayland() {
     fail_soft "on native Wayland the demo ended with status $status: $(cat "$tmp/out")"
     return
   fi
-  shown_ms=$((launched_ms + 1000))   # no X window to wait for: a second to start
+  shown_ms=$(now_ms)   # no X window to wait for: it has started by now
   echo "Native Wayland:"
-  shoot_series "$logo_time" "$logo_time"
-  match_moment "$logo_time"
+  shoot_stretch logo "${logo_rest[@]}"
+  check_logo
   kill -TERM "$demo_pid" 2> /dev/null
   wait "$demo_pid"
   demo_pid=
@@ -224,4 +282,4 @@ make_stills
 run_through_xwayland
 run_native_wayland
 [ "$failures" -eq 0 ] || exit 1
-echo "ok: under Weston the screen showed the capture tool's pictures and a lit beat-flash frame"
+echo "ok: under Weston the screen showed the capture tool's pictures through the fade and a lit beat-flash frame"
