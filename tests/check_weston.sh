@@ -30,11 +30,14 @@ step=0.05             # seconds between the capture's pictures
 # Stretches of demo time (seconds) shot through the compositor, and what
 # must have been seen in each. Standing stretches hold one picture.
 logo_rest=(7 13)
-fade_phases=("rising 150.2 154.5" "held 155.5 159.5" "falling 160 163" "below-zero 163.6 164.9")
+fade_phases=("rising 150.2 154.5" "held 155.5 159.5" "falling 160 163" "below-zero 162.6 164.95")
 fade_standing=(held below-zero)
 flash_times=(170.95 171.02 171.10)   # a lit frame of the end roll between two dim ones
 luma_slack=3                         # of 255, for rounding and scaling
 margin_ms=100
+# The same picture comes out near 60 dB here (nothing scales it); the logo
+# without the 0.8 gamma it rests at near 30 dB, another picture below 15.
+match_db=40
 
 skip() {
   echo "SKIPPED: $*"

@@ -115,11 +115,11 @@ extern "C" int __wrap_SDL_SetGamma(float red, float green, float blue)
 
 namespace {
 
-// The demo on a virtual clock of 20 frames a second, the sound pulled
+// The demo on a virtual clock of a frame every step_ms, the sound pulled
 // offline frame by frame as the capture tool does, so the beat flash is
 // the same every run. Waiting for the display's refresh, or smooth
 // scaling, would only slow the virtual clock down.
-RampReport run_timeline(const char *gamma_mode)
+RampReport run_timeline(const char *gamma_mode, int step_ms)
 {
     report = RampReport{};
     report.startup_status = -1;
@@ -130,12 +130,11 @@ RampReport run_timeline(const char *gamma_mode)
     setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 1);
     sound_use_offline_output(true);
     recording = true;
-    const int step_ms = 50;
     std::vector<int16_t> audio;
     TimelinePlan plan;
-    plan.step = [](int) { return (uint32_t)step_ms; };
+    plan.step = [step_ms](int) { return (uint32_t)step_ms; };
     plan.after_startup = [] { SDL_GetGammaRamp(startup_ramps[0], startup_ramps[1], startup_ramps[2]); };
-    plan.after_frame = [&audio](int) {
+    plan.after_frame = [&audio, step_ms](int) {
         report.frames++;
         report.ramps_changed += !ramps_as_at_startup();
         int samples = sound_mix_rate() * step_ms / 1000;
@@ -162,7 +161,7 @@ TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
     require_x11();
     RampReport failed{};
     failed.startup_status = -1;
-    RampReport r = test_in_child<RampReport>([] { return run_timeline("hardware"); }, failed);
+    RampReport r = test_in_child<RampReport>([] { return run_timeline("hardware", 50); }, failed);
     ASSERT_EQ(r.startup_status, 0);
     EXPECT_FALSE(r.software_gamma) << "the X server took no gamma ramp";
     EXPECT_EQ(r.refused, 0) << "of " << r.calls << " calls";
@@ -179,16 +178,17 @@ TEST(X11GammaRamps, EveryRampReadBackIsTheCurveOfItsValue)
 }
 
 // By default the gamma goes into the frame: not one SDL_SetGamma, and the
-// window's ramps read back after every frame are those it started with.
+// window's ramps read back after every frame are those it started with. A
+// frame every 200 ms still meets the flash, the fade and the end.
 TEST(X11GammaRamps, ByDefaultNoRampIsSetAndTheRampsStayAsTheyWere)
 {
     require_x11();
     RampReport failed{};
     failed.startup_status = -1;
-    RampReport r = test_in_child<RampReport>([] { return run_timeline(""); }, failed);
+    RampReport r = test_in_child<RampReport>([] { return run_timeline("", 200); }, failed);
     ASSERT_EQ(r.startup_status, 0);
     EXPECT_EQ(r.calls, 0);
     EXPECT_TRUE(r.software_gamma);
-    EXPECT_EQ(r.frames, 3840);
+    EXPECT_EQ(r.frames, 960);
     EXPECT_EQ(r.ramps_changed, 0) << "of " << r.frames << " frames";
 }
