@@ -158,6 +158,13 @@ exec_in_root() {
     /bin/bash -c "cd /root/kivurel 2> /dev/null || cd /root; $2"
 }
 
+# in_root ROOT LOG COMMAND: runs COMMAND there with its output in LOG, and
+# waits for it in a way a signal to this check cuts short.
+in_root() {
+  (exec_in_root "$1" "$3") > "$2" 2>&1 &
+  wait $!
+}
+
 # plays PID DEMO DATA_DIR LOG WAIT: PID (the demo, or a launcher that runs
 # it) must start the binary DEMO within WAIT seconds, read its data from
 # DATA_DIR and go on drawing frames until 20 s after it started; then
@@ -228,19 +235,19 @@ play() {
 # The install line of ./test.sh, then the README's quick lane.
 test_packages() {
   # shellcheck disable=SC2016  # expanded in the root
-  (exec_in_root "$build_root" 'source scripts/setup.sh && install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"') \
-    > "$logs/test-packages.log" 2>&1 || { tail -30 "$logs/test-packages.log"; return 1; }
+  in_root "$build_root" "$logs/test-packages.log" \
+    'source scripts/setup.sh && install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"' || { tail -30 "$logs/test-packages.log"; return 1; }
 }
 quick_lane() {
-  (exec_in_root "$build_root" "cmake --build build -j2 && ctest --test-dir build -L quick -j2 --output-on-failure") \
-    > "$logs/quick.log" 2>&1
+  in_root "$build_root" "$logs/quick.log" \
+    "cmake --build build -j2 && ctest --test-dir build -L quick -j2 --output-on-failure"
   local status=$?
   grep -E "tests passed|Failed|\*\*\*" "$logs/quick.log" | tail -20
   [ "$status" -eq 0 ] || { grep -B2 -A30 "FAILED\|Failed  \|Not Run" "$logs/quick.log" | tail -80; return 1; }
 }
 
 package() {
-  (exec_in_root "$build_root" "./package.sh") > "$logs/package.log" 2>&1 || { tail -30 "$logs/package.log"; return 1; }
+  in_root "$build_root" "$logs/package.log" ./package.sh || { tail -30 "$logs/package.log"; return 1; }
   # shellcheck source=/dev/null
   source "$checkout/build-package/release.env"
   deb="$checkout/dist/kivurel_${KIVUREL_VERSION}_amd64.deb"
@@ -263,16 +270,11 @@ archive_plays() {
 }
 
 add_x() {
-  (exec_in_root "$bare_root" "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb openbox") \
-    > "$logs/add-x.log" 2>&1 || { tail -30 "$logs/add-x.log"; return 1; }
+  in_root "$bare_root" "$logs/add-x.log" \
+    "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb openbox" || { tail -30 "$logs/add-x.log"; return 1; }
 }
 # A display number free on this machine: the root shares its abstract sockets.
-free_disbuild_root_ready() {
-  new_root "$build_root" && copy_checkout
-}
-
-# shellcheck disable=SC2317  # run through step
-play() {
+free_display() {
   local number
   for number in $(seq 57 99); do
     [ -e "/tmp/.X11-unix/X$number" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || { echo "$number"; return; }
