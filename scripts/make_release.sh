@@ -130,8 +130,108 @@ make_deb() {
   echo "$dist/$deb"
 }
 
+# The archive carries the libraries the demo needs in lib/, found through
+# run paths relative to each binary, so it plays on systems without them:
+# everything but glibc, libstdc++ and libgcc_s (on every Linux system, and
+# loaded by the desktop's own drivers too), and the desktop's display and
+# sound libraries. Debian's SDL 2 links those directly (X11, Wayland, DRM,
+# ALSA, PulseAudio); they are looked for on the system first and only where
+# the system has none taken from lib/fallback (a bare system, which plays
+# with SDL's dummy drivers).
+system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so'
+desktop_library='^lib(X[A-Za-z]*|xkbcommon|wayland-[a-z]*|decor-0|drm|gbm|asound|pulse)\.so'
+# Where the system's own libraries are, on Debian and its kin, on Fedora and
+# SUSE, and on Arch.
+system_dirs=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu:/usr/lib64:/lib64:/usr/lib:/lib
+
+declare -A library_path bundled fallback
+# Records where this system keeps every library the given objects load.
+find_libraries() {
+  local soname path
+  while read -r soname path; do
+    library_path[$soname]="$path"
+  done < <(ldd "$@" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}')
+}
+needed() {
+  objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'
+}
+# bundle_needed SET OBJECT...: adds to SET (bundled or fallback) what the
+# objects load and neither the system nor lib/ provides, and what that loads.
+# The desktop's libraries go to the fallback set only.
+bundle_needed() {
+  local set_name="$1"
+  local -n into="$1"
+  shift
+  local object soname
+  for object in "$@"; do
+    for soname in $(needed "$object"); do
+      [[ "$soname" =~ $system_library ]] && continue
+      [ -n "${bundled[$soname]:-}" ] || [ -n "${into[$soname]:-}" ] && continue
+      [ "$set_name" = bundled ] && [[ "$soname" =~ $desktop_library ]] && continue
+      [ -n "${library_path[$soname]:-}" ] || { echo "make_release.sh: $soname (needed by $object) is not found" >&2; exit 1; }
+      into["$soname"]="${library_path[$soname]}"
+      bundle_needed "$set_name" "${library_path[$soname]}"
+    done
+  done
+}
+
+# copy_libraries SET DIR RUNPATH: the set's libraries in DIR under their
+# sonames, each with RUNPATH.
+copy_libraries() {
+  local -n from="$1"
+  local soname
+  mkdir -p "$2"
+  for soname in "${!from[@]}"; do
+    cp -L "${from[$soname]}" "$2/$soname"
+    chmod 644 "$2/$soname"
+    patchelf --set-rpath "$3" "$2/$soname"
+  done
+}
+
+# The Debian package, its version and its copyright file for each library,
+# in lib/licenses; lib/PACKAGES lists where each file comes from.
+library_licences() {
+  local tree="$1" soname package
+  mkdir -p "$tree/lib/licenses"
+  for soname in "${!bundled[@]}" "${!fallback[@]}"; do
+    local path="${bundled[$soname]:-${fallback[$soname]:-}}"
+    package="$(dpkg -S "$(readlink -f "$path")" 2> /dev/null | head -1 | cut -d: -f1)"
+    [ -n "$package" ] || package="$(dpkg -S "$path" | head -1 | cut -d: -f1)"
+    local folder=lib
+    [ -z "${fallback[$soname]:-}" ] || folder=lib/fallback
+    printf '%s/%s\t%s\t%s\n' "$folder" "$soname" "$package" "$(dpkg-query -W -f='${Version}' "$package")"
+    cp -L "/usr/share/doc/$package/copyright" "$tree/lib/licenses/$package.copyright"
+  done | LC_ALL=C sort > "$tree/lib/PACKAGES"
+}
+
+bundle_libraries() {
+  local tree="$1"
+  local demo="$tree/$KIVUREL_LIBEXEC_DIR/kivurel" capture="$tree/$KIVUREL_BINDIR/kivurel-capture"
+  # sdl12-compat loads SDL 2 when the demo starts; it comes from lib/ too.
+  local sdl2
+  sdl2="$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ {print $NF; exit}')"
+  find_libraries "$demo" "$capture" "$sdl2"
+  bundled[libSDL2-2.0.so.0]="$sdl2"
+  bundle_needed bundled "$demo" "$capture" "$sdl2"
+  bundle_needed fallback "${bundled[@]}"
+  # shellcheck disable=SC2016  # for the loader to expand
+  copy_libraries bundled "$tree/lib" '$ORIGIN'
+  patchelf --set-rpath "\$ORIGIN:$system_dirs:\$ORIGIN/fallback" "$tree/lib/libSDL2-2.0.so.0"
+  copy_libraries fallback "$tree/lib/fallback" "$system_dirs:\$ORIGIN:\$ORIGIN/.."
+  patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$demo")" "$tree/lib")" "$demo"
+  patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$capture")" "$tree/lib")" "$capture"
+  library_licences "$tree"
+}
+
+# The oldest glibc the archive runs on: the newest symbol version any of its
+# binaries asks of it.
+oldest_glibc() {
+  find "$1" -type f \( -name '*.so*' -o -perm -u+x \) -exec objdump -T {} + 2> /dev/null |
+    grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -1 | sed 's/GLIBC_//'
+}
+
 # The archive is the same install under a folder of its own, with the
-# launcher and the documents on top.
+# launcher and the documents on top, and the libraries in lib/.
 make_archive() {
   local name
   name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
@@ -140,6 +240,8 @@ make_archive() {
   mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"
   rmdir "$tree/$KIVUREL_DOCDIR" "$(dirname "$tree/$KIVUREL_DOCDIR")"
   ln -s "$KIVUREL_BINDIR/kivurel" "$tree/kivurel"
+  bundle_libraries "$tree"
+  echo "the archive runs on glibc $(oldest_glibc "$tree") or newer" >&2
   set_time_stamps "$work/archive"
   tar --create --directory="$work/archive" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
       --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9 -n > "$work/$name.tar.gz"

@@ -63,21 +63,18 @@ template <typename Function> static bool sound_pulse_resolve(void *library, Func
 #define PULSE_RESOLVE(name) sound_pulse_resolve(library, pa.name, "pa_" #name)
 
 // True once every function is resolved; false where the library or one of
-// its functions is missing.
+// its functions is missing. Loading again only counts up the library's
+// references.
 static bool sound_pulse_load(void)
 {
-    static int loaded = -1;   // -1: not tried yet
-    if (loaded >= 0)
-        return loaded;
     void *library = dlopen(sound_pulse_library, RTLD_NOW | RTLD_LOCAL);
-    loaded = library && PULSE_RESOLVE(mainloop_new) && PULSE_RESOLVE(mainloop_get_api) &&
-             PULSE_RESOLVE(mainloop_iterate) && PULSE_RESOLVE(mainloop_wakeup) && PULSE_RESOLVE(mainloop_free) &&
-             PULSE_RESOLVE(context_new) && PULSE_RESOLVE(context_connect) && PULSE_RESOLVE(context_get_state) &&
-             PULSE_RESOLVE(context_disconnect) && PULSE_RESOLVE(context_unref) && PULSE_RESOLVE(stream_new) &&
-             PULSE_RESOLVE(stream_set_write_callback) && PULSE_RESOLVE(stream_connect_playback) &&
-             PULSE_RESOLVE(stream_get_state) && PULSE_RESOLVE(stream_get_latency) && PULSE_RESOLVE(stream_write) &&
-             PULSE_RESOLVE(stream_disconnect) && PULSE_RESOLVE(stream_unref);
-    return loaded;
+    return library && PULSE_RESOLVE(mainloop_new) && PULSE_RESOLVE(mainloop_get_api) &&
+           PULSE_RESOLVE(mainloop_iterate) && PULSE_RESOLVE(mainloop_wakeup) && PULSE_RESOLVE(mainloop_free) &&
+           PULSE_RESOLVE(context_new) && PULSE_RESOLVE(context_connect) && PULSE_RESOLVE(context_get_state) &&
+           PULSE_RESOLVE(context_disconnect) && PULSE_RESOLVE(context_unref) && PULSE_RESOLVE(stream_new) &&
+           PULSE_RESOLVE(stream_set_write_callback) && PULSE_RESOLVE(stream_connect_playback) &&
+           PULSE_RESOLVE(stream_get_state) && PULSE_RESOLVE(stream_get_latency) && PULSE_RESOLVE(stream_write) &&
+           PULSE_RESOLVE(stream_disconnect) && PULSE_RESOLVE(stream_unref);
 }
 
 // Each piece is mixed right before it is written, and will be heard once
