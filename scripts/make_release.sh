@@ -139,7 +139,7 @@ make_deb() {
 # the system has none taken from lib/fallback (a bare system, which plays
 # with SDL's dummy drivers).
 system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so'
-desktop_library='^lib(X[A-Za-z]*|xkbcommon|wayland-[a-z]*|decor-0|drm|gbm|asound|pulse)\.so'
+desktop_library='^lib(X[A-Za-z0-9-]*|xkbcommon|wayland-[a-z]*|decor-0|drm|gbm|asound|pulse)\.so'
 # Where the system's own libraries are, on Debian and its kin, on Fedora and
 # SUSE, and on Arch.
 system_dirs=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu:/usr/lib64:/lib64:/usr/lib:/lib
@@ -165,9 +165,10 @@ bundle_needed() {
   local object soname
   for object in "$@"; do
     for soname in $(needed "$object"); do
-      [[ "$soname" =~ $system_library ]] && continue
-      [ -n "${bundled[$soname]:-}" ] || [ -n "${into[$soname]:-}" ] && continue
-      [ "$set_name" = bundled ] && [[ "$soname" =~ $desktop_library ]] && continue
+      if [[ "$soname" =~ $system_library ]] || [ -n "${bundled[$soname]:-}" ] || [ -n "${into[$soname]:-}" ] ||
+         { [ "$set_name" = bundled ] && [[ "$soname" =~ $desktop_library ]]; }; then
+        continue
+      fi
       [ -n "${library_path[$soname]:-}" ] || { echo "make_release.sh: $soname (needed by $object) is not found" >&2; exit 1; }
       into["$soname"]="${library_path[$soname]}"
       bundle_needed "$set_name" "${library_path[$soname]}"
@@ -188,6 +189,16 @@ copy_libraries() {
   done
 }
 
+# The Debian package that holds a library file, under /usr or not (merged /usr).
+package_of() {
+  local path
+  for path in "$1" "${1#/usr}" "/usr$1" "$(readlink -f "$1")" "$(readlink -f "$1" | sed 's,^/usr,,')"; do
+    dpkg -S "$path" 2> /dev/null | awk -F: 'NR == 1 {print $1}' | grep . && return
+  done
+  echo "make_release.sh: no Debian package holds $1" >&2
+  exit 1
+}
+
 # The Debian package, its version and its copyright file for each library,
 # in lib/licenses; lib/PACKAGES lists where each file comes from.
 library_licences() {
@@ -195,8 +206,7 @@ library_licences() {
   mkdir -p "$tree/lib/licenses"
   for soname in "${!bundled[@]}" "${!fallback[@]}"; do
     local path="${bundled[$soname]:-${fallback[$soname]:-}}"
-    package="$(dpkg -S "$(readlink -f "$path")" 2> /dev/null | head -1 | cut -d: -f1)"
-    [ -n "$package" ] || package="$(dpkg -S "$path" | head -1 | cut -d: -f1)"
+    package="$(package_of "$path")"
     local folder=lib
     [ -z "${fallback[$soname]:-}" ] || folder=lib/fallback
     printf '%s/%s\t%s\t%s\n' "$folder" "$soname" "$package" "$(dpkg-query -W -f='${Version}' "$package")"
@@ -209,7 +219,7 @@ bundle_libraries() {
   local demo="$tree/$KIVUREL_LIBEXEC_DIR/kivurel" capture="$tree/$KIVUREL_BINDIR/kivurel-capture"
   # sdl12-compat loads SDL 2 when the demo starts; it comes from lib/ too.
   local sdl2
-  sdl2="$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ {print $NF; exit}')"
+  sdl2="$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ && !path {path = $NF} END {print path}')"
   find_libraries "$demo" "$capture" "$sdl2"
   bundled[libSDL2-2.0.so.0]="$sdl2"
   bundle_needed bundled "$demo" "$capture" "$sdl2"
@@ -223,11 +233,12 @@ bundle_libraries() {
   library_licences "$tree"
 }
 
-# The oldest glibc the archive runs on: the newest symbol version any of its
-# binaries asks of it.
-oldest_glibc() {
-  find "$1" -type f \( -name '*.so*' -o -perm -u+x \) -exec objdump -T {} + 2> /dev/null |
-    grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -1 | sed 's/GLIBC_//'
+# newest_version PREFIX FILE...: the newest symbol version of glibc
+# (GLIBC) or libstdc++ (GLIBCXX) the files ask for: the oldest they run on.
+newest_version() {
+  local prefix="$1"
+  shift
+  objdump -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
 }
 
 # The archive is the same install under a folder of its own, with the
@@ -241,7 +252,9 @@ make_archive() {
   rmdir "$tree/$KIVUREL_DOCDIR" "$(dirname "$tree/$KIVUREL_DOCDIR")"
   ln -s "$KIVUREL_BINDIR/kivurel" "$tree/kivurel"
   bundle_libraries "$tree"
-  echo "the archive runs on glibc $(oldest_glibc "$tree") or newer" >&2
+  local binaries=("$tree/$KIVUREL_LIBEXEC_DIR/kivurel" "$tree/$KIVUREL_BINDIR/kivurel-capture" "$tree"/lib/*.so*)
+  echo "the archive asks for $(newest_version GLIBC "${binaries[@]}") and $(newest_version GLIBCXX "${binaries[@]}")," \
+       "its fallback libraries for $(newest_version GLIBC "$tree"/lib/fallback/*)" >&2
   set_time_stamps "$work/archive"
   tar --create --directory="$work/archive" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
       --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9 -n > "$work/$name.tar.gz"

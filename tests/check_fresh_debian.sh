@@ -134,6 +134,7 @@ new_root() {
   local new="$1"
   cp -a "$pristine" "$new"
   cp /etc/resolv.conf "$new/etc/resolv.conf"
+  rm -f "$new/etc/apt/sources.list"   # debootstrap's, in place of this machine's
   [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$new/etc/apt/sources.list"
   cp -a /etc/apt/sources.list.d/. "$new/etc/apt/sources.list.d/"
   cp -a /etc/apt/apt.conf.d/. "$new/etc/apt/apt.conf.d/"
