@@ -227,7 +227,7 @@ bundle_libraries() {
   # shellcheck disable=SC2016  # for the loader to expand
   copy_libraries bundled "$tree/lib" '$ORIGIN'
   patchelf --set-rpath "\$ORIGIN:$system_dirs:\$ORIGIN/fallback" "$tree/lib/libSDL2-2.0.so.0"
-  copy_libraries fallback "$tree/lib/fallback" "$system_dirs:\$ORIGIN:\$ORIGIN/.."
+  copy_libraries fallback "$tree/lib/fallback" "\$ORIGIN/..:$system_dirs:\$ORIGIN"
   patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$demo")" "$tree/lib")" "$demo"
   patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$capture")" "$tree/lib")" "$capture"
   library_licences "$tree"

@@ -263,6 +263,24 @@ bare_root="$work/bare-root"
 unpack_archive() {
   new_root "$bare_root" && tar -xzf "$archive" -C "$bare_root/opt"
 }
+# Where the system has no desktop, every library of every binary in the
+# archive is found: in the archive, or glibc and what debootstrap installs.
+archive_libraries_found() {
+  # shellcheck disable=SC2016  # expanded in the root
+  in_root "$bare_root" "$logs/archive-ldd.log" \
+    'find /opt -type f -print0 | while IFS= read -r -d "" f; do
+       [ "$(od -A n -t x1 -N 4 "$f" | tr -d " ")" = 7f454c46 ] || continue
+       echo "== $f"; ldd "$f"; done' || { tail -20 "$logs/archive-ldd.log"; return 1; }
+  local binaries
+  binaries="$(grep -c '^== ' "$logs/archive-ldd.log")"
+  if grep -B30 'not found' "$logs/archive-ldd.log" | grep '^== \|not found'; then
+    echo "FAILED: libraries not found"
+    return 1
+  fi
+  [ "$binaries" -ge 30 ] || { echo "FAILED: only $binaries binaries in the archive"; return 1; }
+  echo "ok: ldd finds every library of the archive's $binaries binaries"
+}
+
 archive_plays() {
   (exec_in_root "$bare_root" "cd /opt && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ./$archive_name/kivurel") \
     > "$logs/archive.log" 2>&1 &
@@ -307,6 +325,7 @@ step "the test packages, as ./test.sh installs them" test_packages
 step "the quick lane" quick_lane
 step "./package.sh" package
 step "the archive in a root with no package added" unpack_archive
+step "ldd of the archive's binaries there" archive_libraries_found
 step "the archive plays there (dummy drivers)" archive_plays
 step "xvfb and openbox added" add_x
 step "the archive plays in a real X window" archive_plays_in_x

@@ -100,17 +100,21 @@ done
 echo "ok: the package depends on the runtime packages its binaries load: $depends"
 
 # The archive's libraries: every binary in it finds what it loads in the
-# archive, or on the system where that is glibc, libstdc++, libgcc_s or a
-# library the archive keeps only as a fallback for systems without it (the
-# desktop's display and sound libraries and what they load).
+# archive, or on the system where that is glibc, libstdc++, libgcc_s or one
+# of the desktop's display and sound libraries or what they load (the
+# libraries the archive keeps in lib/fallback for systems without them, and
+# what those load).
 top="$(echo "$tmp"/archived/*)"
 system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so|^linux-vdso'
 declare -A fallback_library
-for library in "$top"/lib/fallback/*.so*; do fallback_library[$(basename "$library")]=yes; done
+for library in "$top"/lib/fallback/*.so*; do
+  fallback_library[$(basename "$library")]=yes
+  for soname in $(objdump -p "$library" | awk '$1 == "NEEDED" {print $2}'); do fallback_library[$soname]=yes; done
+done
 [ -n "${fallback_library[libX11.so.6]:-}" ] || fail "lib/fallback has no libX11.so.6"
 elf_files=()
 while IFS= read -r -d '' file; do
-  [ "$(head -c 4 "$file")" = $'\x7fELF' ] && elf_files+=("$file")
+  [ "$(od -A n -t x1 -N 4 "$file" | tr -d ' ')" = 7f454c46 ] && elf_files+=("$file")
 done < <(find "$top" -type f -print0 | sort -z)
 [ "${#elf_files[@]}" -ge 30 ] || fail "only ${#elf_files[@]} binaries in the archive"
 from_system=()
@@ -137,10 +141,22 @@ done < "$top/lib/PACKAGES"
 [ "$(wc -l < "$top/lib/PACKAGES")" -eq "$(find "$top/lib" -name '*.so*' | wc -l)" ] ||
   fail "lib/PACKAGES does not list every library in lib/"
 echo "ok: every library in lib/ is listed in lib/PACKAGES with its licence beside it"
-glibc="$(find "$top" -type f -exec objdump -T {} + 2> /dev/null | grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -1)"
-grep -q "glibc ${glibc#GLIBC_} or newer" "$root/README.md" ||
-  fail "README.md does not say the archive needs glibc ${glibc#GLIBC_} or newer"
-echo "ok: the archive asks for ${glibc}, as README.md says"
+# The newest symbol version of PREFIX (GLIBC, GLIBCXX) the files ask for.
+newest_version() {
+  local prefix="$1"
+  shift
+  objdump -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
+}
+main_binaries=("$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture "$top"/lib/*.so*)
+readme="$(tr -s ' \n' '  ' < "$root/README.md")"
+glibc="$(newest_version GLIBC "${main_binaries[@]}")"
+glibcxx="$(newest_version GLIBCXX "${main_binaries[@]}")"
+fallback_glibc="$(newest_version GLIBC "$top"/lib/fallback/*)"
+[[ "$readme" == *"glibc ${glibc#GLIBC_} or newer and the libstdc++ of GCC "*" ($glibcxx)"* ]] ||
+  fail "README.md does not say the archive needs glibc ${glibc#GLIBC_} and $glibcxx"
+[[ "$readme" == *"lib/fallback\` used, and those need glibc ${fallback_glibc#GLIBC_} or newer"* ]] ||
+  fail "README.md does not say the fallback libraries need glibc ${fallback_glibc#GLIBC_}"
+echo "ok: the archive asks for $glibc and $glibcxx, its fallback libraries for $fallback_glibc, as README.md says"
 
 mkdir "$tmp/fresh"
 tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"
