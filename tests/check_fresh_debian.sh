@@ -243,8 +243,10 @@ quick_lane() {
   in_root "$build_root" "$logs/quick.log" \
     "cmake --build build -j2 && ctest --test-dir build -L quick -j2 --output-on-failure"
   local status=$?
-  grep -E "tests passed|Failed|\*\*\*" "$logs/quick.log" | tail -20
-  [ "$status" -eq 0 ] || { grep -B2 -A30 "FAILED\|Failed  \|Not Run" "$logs/quick.log" | tail -80; return 1; }
+  # The summary: how many passed, and which were skipped, failed or not run.
+  grep 'tests passed, ' "$logs/quick.log"
+  sed -n '/^The following tests/,$p' "$logs/quick.log"
+  [ "$status" -eq 0 ] || { tail -80 "$logs/quick.log"; return 1; }
 }
 
 package() {
