@@ -130,8 +130,119 @@ make_deb() {
   echo "$dist/$deb"
 }
 
+# The archive carries the libraries the demo needs in lib/, found through
+# run paths relative to each binary, so it plays on systems without them:
+# everything but glibc, libstdc++ and libgcc_s (on every Linux system, and
+# loaded by the desktop's own drivers too), and the desktop's display and
+# sound libraries. Debian's SDL 2 links those directly (X11, Wayland, DRM,
+# ALSA, PulseAudio); they are looked for on the system first and only where
+# the system has none taken from lib/fallback (a bare system, which plays
+# with SDL's dummy drivers).
+system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so'
+desktop_library='^lib(X[A-Za-z0-9-]*|xkbcommon|wayland-[a-z]*|decor-0|drm|gbm|asound|pulse)\.so'
+# Where the system's own libraries are, on Debian and its kin, on Fedora and
+# SUSE, and on Arch.
+system_dirs=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu:/usr/lib64:/lib64:/usr/lib:/lib
+
+declare -A library_path bundled fallback
+# Records where this system keeps every library the given objects load.
+find_libraries() {
+  local soname path
+  while read -r soname path; do
+    library_path[$soname]="$path"
+  done < <(ldd "$@" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}')
+}
+needed() {
+  objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'
+}
+# bundle_needed SET OBJECT...: adds to SET (bundled or fallback) what the
+# objects load and neither the system nor lib/ provides, and what that loads.
+# The desktop's libraries go to the fallback set only.
+bundle_needed() {
+  local set_name="$1"
+  local -n into="$1"
+  shift
+  local object soname
+  for object in "$@"; do
+    for soname in $(needed "$object"); do
+      if [[ "$soname" =~ $system_library ]] || [ -n "${bundled[$soname]:-}" ] || [ -n "${into[$soname]:-}" ] ||
+         { [ "$set_name" = bundled ] && [[ "$soname" =~ $desktop_library ]]; }; then
+        continue
+      fi
+      [ -n "${library_path[$soname]:-}" ] || { echo "make_release.sh: $soname (needed by $object) is not found" >&2; exit 1; }
+      into["$soname"]="${library_path[$soname]}"
+      bundle_needed "$set_name" "${library_path[$soname]}"
+    done
+  done
+}
+
+# copy_libraries SET DIR RUNPATH: the set's libraries in DIR under their
+# sonames, each with RUNPATH.
+copy_libraries() {
+  local -n from="$1"
+  local soname
+  mkdir -p "$2"
+  for soname in "${!from[@]}"; do
+    cp -L "${from[$soname]}" "$2/$soname"
+    chmod 644 "$2/$soname"
+    patchelf --set-rpath "$3" "$2/$soname"
+  done
+}
+
+# The Debian package that holds a library file, under /usr or not (merged /usr).
+package_of() {
+  local path
+  for path in "$1" "${1#/usr}" "/usr$1" "$(readlink -f "$1")" "$(readlink -f "$1" | sed 's,^/usr,,')"; do
+    dpkg -S "$path" 2> /dev/null | awk -F: 'NR == 1 {print $1}' | grep . && return
+  done
+  echo "make_release.sh: no Debian package holds $1" >&2
+  exit 1
+}
+
+# The Debian package, its version and its copyright file for each library,
+# in lib/licenses; lib/PACKAGES lists where each file comes from.
+library_licences() {
+  local tree="$1" soname package
+  mkdir -p "$tree/lib/licenses"
+  for soname in "${!bundled[@]}" "${!fallback[@]}"; do
+    local path="${bundled[$soname]:-${fallback[$soname]:-}}"
+    package="$(package_of "$path")"
+    local folder=lib
+    [ -z "${fallback[$soname]:-}" ] || folder=lib/fallback
+    printf '%s/%s\t%s\t%s\n' "$folder" "$soname" "$package" "$(dpkg-query -W -f='${Version}' "$package")"
+    cp -L "/usr/share/doc/$package/copyright" "$tree/lib/licenses/$package.copyright"
+  done | LC_ALL=C sort > "$tree/lib/PACKAGES"
+}
+
+bundle_libraries() {
+  local tree="$1"
+  local demo="$tree/$KIVUREL_LIBEXEC_DIR/kivurel" capture="$tree/$KIVUREL_BINDIR/kivurel-capture"
+  # sdl12-compat loads SDL 2 when the demo starts; it comes from lib/ too.
+  local sdl2
+  sdl2="$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ && !path {path = $NF} END {print path}')"
+  find_libraries "$demo" "$capture" "$sdl2"
+  bundled[libSDL2-2.0.so.0]="$sdl2"
+  bundle_needed bundled "$demo" "$capture" "$sdl2"
+  bundle_needed fallback "${bundled[@]}"
+  # shellcheck disable=SC2016  # for the loader to expand
+  copy_libraries bundled "$tree/lib" '$ORIGIN'
+  patchelf --set-rpath "\$ORIGIN:$system_dirs:\$ORIGIN/fallback" "$tree/lib/libSDL2-2.0.so.0"
+  copy_libraries fallback "$tree/lib/fallback" "\$ORIGIN/..:$system_dirs:\$ORIGIN"
+  patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$demo")" "$tree/lib")" "$demo"
+  patchelf --set-rpath "\$ORIGIN/$(realpath --relative-to="$(dirname "$capture")" "$tree/lib")" "$capture"
+  library_licences "$tree"
+}
+
+# newest_version PREFIX FILE...: the newest symbol version of glibc
+# (GLIBC) or libstdc++ (GLIBCXX) the files ask for: the oldest they run on.
+newest_version() {
+  local prefix="$1"
+  shift
+  objdump -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
+}
+
 # The archive is the same install under a folder of its own, with the
-# launcher and the documents on top.
+# launcher and the documents on top, and the libraries in lib/.
 make_archive() {
   local name
   name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
@@ -140,6 +251,10 @@ make_archive() {
   mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"
   rmdir "$tree/$KIVUREL_DOCDIR" "$(dirname "$tree/$KIVUREL_DOCDIR")"
   ln -s "$KIVUREL_BINDIR/kivurel" "$tree/kivurel"
+  bundle_libraries "$tree"
+  local binaries=("$tree/$KIVUREL_LIBEXEC_DIR/kivurel" "$tree/$KIVUREL_BINDIR/kivurel-capture" "$tree"/lib/*.so*)
+  echo "the archive asks for $(newest_version GLIBC "${binaries[@]}") and $(newest_version GLIBCXX "${binaries[@]}")," \
+       "its fallback libraries for $(newest_version GLIBC "$tree"/lib/fallback/*)" >&2
   set_time_stamps "$work/archive"
   tar --create --directory="$work/archive" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
       --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9 -n > "$work/$name.tar.gz"

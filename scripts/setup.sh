@@ -13,15 +13,16 @@ BUILD_PACKAGES=(
   cmake g++ make pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev
   libmpg123-dev libsoxr-dev libmp3lame-dev libpulse-dev
-  libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core
+  libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
 )
-# package.sh: the Debian package's library dependencies and its desktop entry check.
-RELEASE_PACKAGES=(dpkg-dev desktop-file-utils)
+# package.sh: the Debian package's library dependencies and its desktop entry
+# check; the archive's run paths (patchelf).
+RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils weston xwayland
-  "${RELEASE_PACKAGES[@]}" lintian shellcheck)
+  "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
 missing_packages() {
   local pkg

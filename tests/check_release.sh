@@ -2,8 +2,11 @@
 # Packs the build into the release files twice and checks them: the two runs
 # give the same bytes, lintian finds no error in the Debian package, the
 # package depends on exactly the Debian runtime packages its binaries load,
-# no binary in it carries a sanitizer, and the archive, unpacked into a fresh
-# directory, plays from there. A build made with a sanitizer is refused.
+# no binary in it carries a sanitizer; the archive's binaries find their
+# libraries in it (beyond glibc, libstdc++ and the desktop's own display and
+# sound libraries), each library's licence is beside it, README.md names the
+# oldest glibc it runs on, and, unpacked into a fresh directory, it plays
+# from there. A build made with a sanitizer is refused.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,7 +64,7 @@ depends_on() {
 }
 [ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg, libnotify-bin" ] ||
   fail "the package does not recommend ffmpeg (kivurel-capture) and libnotify-bin (the launcher's notifications)"
-for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0 libpulse0; do
+for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
   depends_on "$package" || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"
@@ -95,6 +98,65 @@ for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin
   done
 done
 echo "ok: the package depends on the runtime packages its binaries load: $depends"
+
+# The archive's libraries: every binary in it finds what it loads in the
+# archive, or on the system where that is glibc, libstdc++, libgcc_s or one
+# of the desktop's display and sound libraries or what they load (the
+# libraries the archive keeps in lib/fallback for systems without them, and
+# what those load).
+top="$(echo "$tmp"/archived/*)"
+system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so|^linux-vdso'
+declare -A fallback_library
+for library in "$top"/lib/fallback/*.so*; do
+  fallback_library[$(basename "$library")]=yes
+  for soname in $(objdump -p "$library" | awk '$1 == "NEEDED" {print $2}'); do fallback_library[$soname]=yes; done
+done
+[ -n "${fallback_library[libX11.so.6]:-}" ] || fail "lib/fallback has no libX11.so.6"
+elf_files=()
+while IFS= read -r -d '' file; do
+  [ "$(od -A n -t x1 -N 4 "$file" | tr -d ' ')" = 7f454c46 ] && elf_files+=("$file")
+done < <(find "$top" -type f -print0 | sort -z)
+[ "${#elf_files[@]}" -ge 30 ] || fail "only ${#elf_files[@]} binaries in the archive"
+from_system=()
+for file in "${elf_files[@]}"; do
+  while read -r soname arrow path _; do
+    [ "$arrow" = "=>" ] || continue
+    [ "$path" != "not" ] || fail "${file#"$top"/}: $soname is not found"
+    [[ "$path" == "$top"/* ]] && continue
+    [[ "$soname" =~ $system_library ]] && continue
+    [ -n "${fallback_library[$soname]:-}" ] || fail "${file#"$top"/} loads $path from the system"
+    from_system+=("$soname")
+  done < <(ldd "$file" 2>&1)
+done
+echo "ok: ldd finds every library the archive's ${#elf_files[@]} binaries load in the archive, or glibc," \
+     "libstdc++ and these desktop libraries here: $(printf '%s\n' "${from_system[@]}" | sort -u | tr '\n' ' ')"
+for binary in "$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture; do
+  ! objdump -p "$binary" | grep -q 'NEEDED *libpulse' || fail "$(basename "$binary") links libpulse"
+done
+echo "ok: the demo and kivurel-capture load libpulse at run time, not at start"
+while IFS=$'\t' read -r file package version; do
+  [ -f "$top/$file" ] || fail "lib/PACKAGES lists $file, which is not there"
+  [ -s "$top/lib/licenses/$package.copyright" ] || fail "no licence for $file ($package $version)"
+done < "$top/lib/PACKAGES"
+[ "$(wc -l < "$top/lib/PACKAGES")" -eq "$(find "$top/lib" -name '*.so*' | wc -l)" ] ||
+  fail "lib/PACKAGES does not list every library in lib/"
+echo "ok: every library in lib/ is listed in lib/PACKAGES with its licence beside it"
+# The newest symbol version of PREFIX (GLIBC, GLIBCXX) the files ask for.
+newest_version() {
+  local prefix="$1"
+  shift
+  objdump -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
+}
+main_binaries=("$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture "$top"/lib/*.so*)
+readme="$(tr -s ' \n' '  ' < "$root/README.md")"
+glibc="$(newest_version GLIBC "${main_binaries[@]}")"
+glibcxx="$(newest_version GLIBCXX "${main_binaries[@]}")"
+fallback_glibc="$(newest_version GLIBC "$top"/lib/fallback/*)"
+[[ "$readme" == *"glibc ${glibc#GLIBC_} or newer and the libstdc++ of GCC "*" ($glibcxx)"* ]] ||
+  fail "README.md does not say the archive needs glibc ${glibc#GLIBC_} and $glibcxx"
+[[ "$readme" == *"lib/fallback\` used, and those need glibc ${fallback_glibc#GLIBC_} or newer"* ]] ||
+  fail "README.md does not say the fallback libraries need glibc ${fallback_glibc#GLIBC_}"
+echo "ok: the archive asks for $glibc and $glibcxx, its fallback libraries for $fallback_glibc, as README.md says"
 
 mkdir "$tmp/fresh"
 tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"

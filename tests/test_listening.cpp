@@ -8,8 +8,10 @@
 #include "display/display.h"
 #include "listen.h"
 #include "music/music.h"
+#include "sound/sound_internal.h"
 #include "test_support.h"
 
+#include <SDL.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,3 +92,35 @@ TEST(Listening, TheWholeDemoThroughPulseAudioIsTheTrackWithTheFlashOnTheHeardBea
 }
 
 }  // namespace
+
+// libpulse is loaded at run time. Where it is there, the sound layer plays
+// to the server as a client of its own and SDL's audio stays closed; where
+// it is missing, that client is skipped and SDL's device plays to the same
+// server instead.
+TEST(Listening, WithoutLibpulseTheSoundGoesThroughSdl)
+{
+    ListenServer server;
+    std::string why;
+    if (!listen_server_start(&server, {SINK}, &why))
+        GTEST_SKIP() << "PulseAudio cannot start here: " << why;
+    setenv("PULSE_SERVER", server.address.c_str(), 1);
+    setenv("PULSE_SINK", SINK, 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    struct {
+        const char *library;
+        bool through_sdl;
+    } cases[] = {{"libpulse.so.0", false}, {"libkivurel-no-such-library.so.0", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library);
+        sound_pulse_library = c.library;
+        EXPECT_EQ(FSOUND_Init(MUSIC_MIX_RATE, 8, 0), 1);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, c.through_sdl);
+        FSOUND_Close();
+    }
+    sound_pulse_library = "libpulse.so.0";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("PULSE_SINK");
+    unsetenv("PULSE_SERVER");
+    SDL_Quit();
+    listen_server_stop(&server);
+}

@@ -45,7 +45,9 @@ int sound_output_frames_held(void);
 void sound_output_heard_in(double seconds);
 
 // PulseAudio output (sound_pulse.cpp): wanted unless SDL_AUDIODRIVER names
-// another driver; opening fails where no server answers.
+// another driver; opening fails where no server answers, or where the
+// library `sound_pulse_library` ("libpulse.so.0") cannot be loaded.
+extern const char *sound_pulse_library;
 bool sound_pulse_wanted(void);
 bool sound_pulse_open(int rate);
 void sound_pulse_close(void);

@@ -35,10 +35,10 @@ int icon_main(int size, const char *out_path)
         fprintf(stderr, "kivurel_pictures: the icon size must be 16 to 1024 pixels\n");
         return 2;
     }
-    std::string missing;
-    if (!lettering_available(missing)) {
-        fprintf(stderr, "kivurel_pictures: cannot read %s; the lettering needs Debian's fonts-dejavu-core\n",
-                missing.c_str());
+    std::string missing, package;
+    if (!lettering_available(missing, package)) {
+        fprintf(stderr, "kivurel_pictures: cannot read %s; the lettering needs Debian's %s\n", missing.c_str(),
+                package.c_str());
         return 1;
     }
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);

@@ -4,9 +4,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-static const char *const font_files[] = {
-    "DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSans-BoldOblique.ttf",
-    "DejaVuSansCondensed-Bold.ttf",
+// Each font file, in FontStyle order, with the Debian package that holds it.
+static const struct {
+    const char *file;
+    const char *package;
+} font_files[] = {
+    {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans-BoldOblique.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"},
 };
 enum { FONT_FILE_COUNT = 5 };
 
@@ -28,7 +35,7 @@ static cairo_font_face_t *face_for(FontStyle style)
     if (!tf.library && FT_Init_FreeType(&tf.library) != 0)
         return nullptr;
     char path[512];
-    snprintf(path, sizeof path, "%s/%s", lettering_dir(), font_files[style]);
+    snprintf(path, sizeof path, "%s/%s", lettering_dir(), font_files[style].file);
     FT_Face face;
     if (FT_New_Face(tf.library, path, 0, &face) != 0) {
         fprintf(stderr, "kivurel_pictures: cannot read the font %s\n", path);
@@ -104,13 +111,14 @@ void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const Le
     cairo_restore(cr);
 }
 
-bool lettering_available(std::string &missing)
+bool lettering_available(std::string &missing, std::string &package)
 {
-    for (const char *file : font_files) {
-        std::string path = std::string(lettering_dir()) + "/" + file;
+    for (const auto &font : font_files) {
+        std::string path = std::string(lettering_dir()) + "/" + font.file;
         FILE *f = fopen(path.c_str(), "rb");
         if (!f) {
             missing = path;
+            package = font.package;
             return false;
         }
         fclose(f);

@@ -39,5 +39,5 @@ struct LetterStyle {
 void lettering_draw(cairo_t *cr, const char *text, double cx, double y, const LetterStyle &style);
 
 // Whether every font file can be read; fills `missing` with the first that
-// cannot.
-bool lettering_available(std::string &missing);
+// cannot and `package` with the Debian package that holds it.
+bool lettering_available(std::string &missing, std::string &package);

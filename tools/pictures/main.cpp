@@ -81,10 +81,10 @@ static int usage(void)
 
 static int generate(const std::string &out_dir, const std::string &only)
 {
-    std::string missing;
-    if (!lettering_available(missing)) {
-        fprintf(stderr, "kivurel_pictures: cannot read %s; the lettering needs Debian's fonts-dejavu-core\n",
-                missing.c_str());
+    std::string missing, package;
+    if (!lettering_available(missing, package)) {
+        fprintf(stderr, "kivurel_pictures: cannot read %s; the lettering needs Debian's %s\n", missing.c_str(),
+                package.c_str());
         return 1;
     }
     mkdir(out_dir.c_str(), 0755);

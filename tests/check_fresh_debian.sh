@@ -1,0 +1,335 @@
+#!/bin/bash
+# The README's commands, run as a newcomer runs them on a machine that has
+# nothing yet: a minimal Debian 12 root (debootstrap --variant=minbase, from
+# the mirror this machine's apt uses) with a clone of this checkout in it.
+#   ./play.sh     installs, builds and plays (SDL's dummy drivers): the demo
+#                 must still be playing 20 s after it starts, and end with
+#                 status 0 on SIGTERM
+#   the test packages, installed as ./test.sh installs them, and the quick lane
+#   ./package.sh  writes the Debian package and the release archive
+# Then the release archive, unpacked into a second copy of the minimal root
+# with no package added, must play there the same way; and with only xvfb and
+# openbox added, play in a real X window that fills the screen.
+#
+# A machine that has every package already cannot show a missing install
+# step; this can. It takes about half an hour on two cores, too long for
+# ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
+# chroot, mounts): elsewhere, or where the Debian archive cannot be reached,
+# it skips with status 77. It prints how long each step took.
+#
+#   KIVUREL_FRESH_DIR       where the roots are made (default /var/tmp);
+#                           they are removed at the end
+#   KIVUREL_FRESH_PRISTINE  a minimal root made before, copied instead of
+#                           running debootstrap (for working on this check)
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+# shellcheck source=tests/release_support.sh
+source "$here/release_support.sh"
+# shellcheck source=tests/x11_support.sh
+source "$here/x11_support.sh"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+unset DISPLAY   # set again for the X window's check only
+[ "$(id -u)" -eq 0 ] || skip "making and entering a Debian root needs root (debootstrap, chroot, mounts)"
+for tool in debootstrap chroot git xwininfo; do
+  command -v "$tool" > /dev/null || skip "$tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"
+done
+
+# The mirror of bookworm in this machine's apt sources, one-line or deb822.
+host_mirror() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") { print $2; exit } }' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk 'BEGIN { RS = "" }
+         /(^|\n)Types:[^\n]*deb( |\n|$)/ && /(^|\n)Suites:[^\n]* bookworm( |\n|$)/ {
+           match($0, /URIs: *[^ \n]+/); uri = substr($0, RSTART, RLENGTH); sub(/URIs: */, "", uri)
+           print uri; exit }' "$file"
+  done
+}
+mirror="$(host_mirror | head -1)"
+mirror="${mirror:-http://deb.debian.org/debian}"
+mirror="${mirror%/}"
+
+work="$(mktemp -d "${KIVUREL_FRESH_DIR:-/var/tmp}/kivurel-fresh-XXXXXX")"
+logs="$work/logs"
+mkdir "$logs"
+mounted=()
+
+# Every way out stops what still runs in a root, unmounts what was mounted
+# (the last first) and removes the roots.
+stop_root_processes() {
+  local process
+  for process in /proc/[0-9]*; do
+    [[ "$(readlink "$process/root" 2> /dev/null)" == "$work"/* ]] && kill -KILL "${process#/proc/}" 2> /dev/null
+  done
+  return 0
+}
+clean_up() {
+  local mount_point
+  stop_root_processes
+  for mount_point in "${mounted[@]}"; do
+    umount "$mount_point" 2> /dev/null || umount --lazy "$mount_point"
+  done
+  mounted=()
+  if findmnt --list --noheadings -o TARGET | grep -q "^$work/"; then
+    echo "clean-up: something is still mounted under $work; left in place"
+  else
+    rm -rf "$work"
+  fi
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Times each step: `step NAME COMMAND [ARG]...`; a failed step ends the check.
+timings=""
+step() {
+  local name="$1" started=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  local status=$?
+  local took=$((SECONDS - started))
+  timings+="$(printf '%-52s %4d min %02d s' "$name" $((took / 60)) $((took % 60)))"$'\n'
+  echo "== $name: $((took / 60)) min $((took % 60)) s"
+  if [ "$status" -ne 0 ]; then
+    print_timings
+    fail "$name"
+  fi
+}
+print_timings() {
+  echo "Time per step:"
+  printf '%s' "$timings"
+}
+
+reach_archive() {
+  timeout 120 /usr/lib/apt/apt-helper download-file "$mirror/dists/bookworm/InRelease" "$work/InRelease" \
+    > "$logs/reach.log" 2>&1
+}
+reach_archive || { cat "$logs/reach.log"; skip "the Debian archive at $mirror cannot be reached"; }
+echo "mirror: $mirror"
+
+pristine="$work/pristine"
+make_pristine() {
+  if [ -n "${KIVUREL_FRESH_PRISTINE:-}" ]; then
+    cp -a "$KIVUREL_FRESH_PRISTINE" "$pristine"
+    return
+  fi
+  nice debootstrap --variant=minbase bookworm "$pristine" "$mirror" > "$logs/debootstrap.log" 2>&1 ||
+    { tail -20 "$logs/debootstrap.log"; return 1; }
+}
+
+# A copy of the minimal root that apt works in as it does here (the same
+# sources and settings, this machine's name server), with its own terminals
+# and shared memory.
+new_root() {
+  local new="$1"
+  cp -a "$pristine" "$new"
+  cp /etc/resolv.conf "$new/etc/resolv.conf"
+  rm -f "$new/etc/apt/sources.list"   # debootstrap's, in place of this machine's
+  [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$new/etc/apt/sources.list"
+  cp -a /etc/apt/sources.list.d/. "$new/etc/apt/sources.list.d/"
+  cp -a /etc/apt/apt.conf.d/. "$new/etc/apt/apt.conf.d/"
+  cp -a /etc/apt/trusted.gpg.d/. "$new/etc/apt/trusted.gpg.d/"
+  ln -sf pts/ptmx "$new/dev/ptmx"
+  mount_in proc proc "$new/proc" nosuid,nodev,noexec &&
+    mount_in sysfs sysfs "$new/sys" ro,nosuid,nodev,noexec &&
+    mount_in devpts devpts "$new/dev/pts" newinstance,ptmxmode=0666,mode=620 &&
+    mount_in tmpfs shm "$new/dev/shm" mode=1777,nosuid,nodev
+}
+mount_in() {
+  mount -t "$1" -o "$4" "$2" "$3" || return 1
+  mounted=("$3" "${mounted[@]}")
+}
+
+# exec_in_root ROOT COMMAND: becomes the shell COMMAND, run as root's login
+# would, in ROOT's copy of the checkout (or in /root where there is none).
+# Called in a subshell: its process is then the command's.
+exec_in_root() {
+  exec chroot "$1" /usr/bin/env -i HOME=/root USER=root LOGNAME=root LANG=C.UTF-8 TERM=dumb \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    /bin/bash -c "cd /root/kivurel 2> /dev/null || cd /root; $2"
+}
+
+# in_root ROOT LOG COMMAND: runs COMMAND there with its output in LOG, and
+# waits for it in a way a signal to this check cuts short.
+in_root() {
+  (exec_in_root "$1" "$3") > "$2" 2>&1 &
+  wait $!
+}
+
+# plays PID DEMO DATA_DIR LOG WAIT: PID (the demo, or a launcher that runs
+# it) must start the binary DEMO within WAIT seconds, read its data from
+# DATA_DIR and go on drawing frames until 20 s after it started; then
+# SIGTERM must end it with status 0.
+plays() {
+  local pid="$1" demo="$2" data_dir="$3" log="$4" deadline=$((SECONDS + $5)) shown=""
+  local process=""
+  while [ -z "$process" ] && kill -0 "$pid" 2> /dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    process="$(demo_process "$pid" "$demo")"
+    [ -n "$process" ] || sleep 0.5
+  done
+  if [ -z "$process" ]; then
+    tail -30 "$log"
+    kill -TERM "$pid" 2> /dev/null
+    echo "FAILED: the demo did not start (see above)"
+    return 1
+  fi
+  local started=$SECONDS ticks_at_10=""
+  echo "the demo started; it must be playing 20 s from now"
+  while running "$process" && [ $((SECONDS - started)) -lt 20 ]; do
+    [ -n "$ticks_at_10" ] || [ $((SECONDS - started)) -lt 10 ] || ticks_at_10="$(cpu_ticks "$process")"
+    [ -n "$shown" ] || [ -z "${DISPLAY:-}" ] || ! xwininfo -name "$caption" > /dev/null 2>&1 || shown=yes
+    sleep 0.5
+  done
+  local read_bytes ticks_now
+  read_bytes="$(sed -n 's/^rchar: //p' "/proc/$process/io" 2> /dev/null)"
+  ticks_now="$(cpu_ticks "$process")"
+  if ! running "$process"; then
+    wait "$pid"
+    echo "status $?; output:"
+    tail -30 "$log"
+    echo "FAILED: the demo ended before it had played 20 s"
+    return 1
+  fi
+  if [ -n "${DISPLAY:-}" ]; then
+    [ -n "$shown" ] || { echo "FAILED: no window named \"$caption\""; return 1; }
+    window_covers_screen || { echo "FAILED: the window is $(geometry -name "$caption"), the screen $(geometry -root)"; return 1; }
+    echo "ok: its window fills the screen: $(geometry -name "$caption")"
+  fi
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  [ "${read_bytes:-0}" -ge "$(data_bytes "$data_dir")" ] ||
+    { echo "FAILED: the demo read ${read_bytes:-0} bytes, less than its data"; return 1; }
+  [ "${ticks_now:-0}" -gt "${ticks_at_10:-0}" ] ||
+    { echo "FAILED: the demo used no CPU time between 10 s and 20 s: it stopped drawing"; return 1; }
+  [ "$status" -eq 0 ] || { tail -30 "$log"; echo "FAILED: SIGTERM ended the demo with status $status"; return 1; }
+  echo "ok: the demo played 20 s and ended with status 0 on SIGTERM"
+}
+
+build_root="$work/build-root"
+checkout="$build_root/root/kivurel"
+copy_checkout() {
+  git clone --quiet --no-checkout "$root" "$checkout" &&
+    git -C "$checkout" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
+}
+
+build_root_ready() {
+  new_root "$build_root" && copy_checkout
+}
+
+# shellcheck disable=SC2317  # run through step
+play() {
+  (exec_in_root "$build_root" "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ./play.sh") > "$logs/play.log" 2>&1 &
+  plays $! "$checkout/build/kivurel" "$checkout/build/data" "$logs/play.log" 2700
+}
+
+# The install line of ./test.sh, then the README's quick lane.
+test_packages() {
+  # shellcheck disable=SC2016  # expanded in the root
+  in_root "$build_root" "$logs/test-packages.log" \
+    'source scripts/setup.sh && install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"' || { tail -30 "$logs/test-packages.log"; return 1; }
+}
+quick_lane() {
+  in_root "$build_root" "$logs/quick.log" \
+    "cmake --build build -j2 && ctest --test-dir build -L quick -j2 --output-on-failure"
+  local status=$?
+  # The summary: how many passed, and which were skipped, failed or not run.
+  grep 'tests passed, ' "$logs/quick.log"
+  sed -n '/^The following tests/,$p' "$logs/quick.log"
+  [ "$status" -eq 0 ] || { tail -80 "$logs/quick.log"; return 1; }
+}
+
+package() {
+  in_root "$build_root" "$logs/package.log" ./package.sh || { tail -30 "$logs/package.log"; return 1; }
+  # shellcheck source=/dev/null
+  source "$checkout/build-package/release.env"
+  deb="$checkout/dist/kivurel_${KIVUREL_VERSION}_amd64.deb"
+  archive_name="kivurel-$KIVUREL_VERSION-linux-x86_64"
+  archive="$checkout/dist/$archive_name.tar.gz"
+  { [ -s "$deb" ] && [ -s "$archive" ]; } || { ls -l "$checkout/dist"; echo "FAILED: the release files are missing"; return 1; }
+  ls -l "$deb" "$archive"
+}
+
+# The archive unpacked in /opt of a root that only ran debootstrap.
+bare_root="$work/bare-root"
+unpack_archive() {
+  new_root "$bare_root" && tar -xzf "$archive" -C "$bare_root/opt"
+}
+# Where the system has no desktop, every library of every binary in the
+# archive is found: in the archive, or glibc and what debootstrap installs.
+archive_libraries_found() {
+  # shellcheck disable=SC2016  # expanded in the root
+  in_root "$bare_root" "$logs/archive-ldd.log" \
+    'find /opt -type f -print0 | while IFS= read -r -d "" f; do
+       [ "$(od -A n -t x1 -N 4 "$f" | tr -d " ")" = 7f454c46 ] || continue
+       echo "== $f"; ldd "$f"; done' || { tail -20 "$logs/archive-ldd.log"; return 1; }
+  local binaries
+  binaries="$(grep -c '^== ' "$logs/archive-ldd.log")"
+  if grep -B30 'not found' "$logs/archive-ldd.log" | grep '^== \|not found'; then
+    echo "FAILED: libraries not found"
+    return 1
+  fi
+  [ "$binaries" -ge 30 ] || { echo "FAILED: only $binaries binaries in the archive"; return 1; }
+  echo "ok: ldd finds every library of the archive's $binaries binaries"
+}
+
+archive_plays() {
+  (exec_in_root "$bare_root" "cd /opt && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec ./$archive_name/kivurel") \
+    > "$logs/archive.log" 2>&1 &
+  plays $! "$bare_root/opt/$archive_name/libexec/kivurel/kivurel" "$bare_root/opt/$archive_name/share/kivurel" \
+    "$logs/archive.log" 120
+}
+
+add_x() {
+  in_root "$bare_root" "$logs/add-x.log" \
+    "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb openbox" || { tail -30 "$logs/add-x.log"; return 1; }
+}
+# A display number free on this machine: the root shares its abstract sockets.
+free_display() {
+  local number
+  for number in $(seq 57 99); do
+    [ -e "/tmp/.X11-unix/X$number" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || { echo "$number"; return; }
+  done
+}
+# Xvfb and openbox in the root; the checks look at its screen from here.
+archive_plays_in_x() {
+  local number
+  number="$(free_display)"
+  export DISPLAY=":$number"
+  (exec_in_root "$bare_root" "exec Xvfb :$number -screen 0 1280x800x24 -nolisten tcp") > "$logs/xvfb.log" 2>&1 &
+  wait_for 60 "Xvfb" xwininfo -root || { cat "$logs/xvfb.log"; return 1; }
+  (exec_in_root "$bare_root" "DISPLAY=:$number exec openbox --sm-disable") > "$logs/openbox.log" 2>&1 &
+  wait_for 60 "openbox" sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_FULLSCREEN' ||
+    { cat "$logs/openbox.log"; return 1; }
+  (exec_in_root "$bare_root" "cd /opt && DISPLAY=:$number SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./$archive_name/kivurel") \
+    > "$logs/archive-x.log" 2>&1 &
+  plays $! "$bare_root/opt/$archive_name/libexec/kivurel/kivurel" "$bare_root/opt/$archive_name/share/kivurel" \
+    "$logs/archive-x.log" 120
+  local status=$?
+  unset DISPLAY
+  return $status
+}
+
+step "a minimal Debian 12 root (debootstrap minbase)" make_pristine
+step "a copy of it with this checkout cloned in" build_root_ready
+step "./play.sh: packages, build, data, 20 s of the demo" play
+step "the test packages, as ./test.sh installs them" test_packages
+step "the quick lane" quick_lane
+step "./package.sh" package
+step "the archive in a root with no package added" unpack_archive
+step "ldd of the archive's binaries there" archive_libraries_found
+step "the archive plays there (dummy drivers)" archive_plays
+step "xvfb and openbox added" add_x
+step "the archive plays in a real X window" archive_plays_in_x
+print_timings
+echo "ok: from nothing, ./play.sh plays, the quick lane passes, ./package.sh packs and the archive plays"
