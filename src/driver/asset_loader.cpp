@@ -4,8 +4,8 @@
 // stops start-up with a report naming every file that failed, so no scene
 // ever draws from an empty handle.
 #include "driver/asset_loader.h"
-#include "driver/asset_catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_catalogue.h"
+#include "assets/asset_handles.h"
 #include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "text/marker_font.h"

@@ -1,7 +1,7 @@
 // The main loop: one pass per frame, no frame-rate cap; every motion is
 // scaled by frame_delta.
 #include "driver/main_loop.h"
-#include "driver/demo_clock.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "driver/schedule.h"
 #include "music/music.h"

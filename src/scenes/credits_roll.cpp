@@ -1,8 +1,8 @@
 // The credits roll.
 #include "scenes/credits_roll.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "text/marker_font.h"

@@ -4,8 +4,8 @@
 #include "scenes/scroller.h"
 #include "scenes/scenes.h"
 #include "text/grid_font.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 

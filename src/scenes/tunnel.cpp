@@ -1,8 +1,8 @@
 // The tunnel with its mascot, then with grass. Both windows share the
 // tunnel's flicker and continue the scroller's sway_phase.
 #include "scenes/tunnel.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"

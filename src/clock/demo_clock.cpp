@@ -1,5 +1,5 @@
 // Program-wide state, kept apart so that any module can link it alone.
-#include "driver/demo_clock.h"
+#include "clock/demo_clock.h"
 #include "driver/main_loop.h"
 
 bool quit_requested = false;
