@@ -1,12 +1,6 @@
-// Program-wide state, kept apart so that any module can link it alone.
+// The demo clock's two values, apart from the loop that advances them, so
+// that a scene and its test link the clock without the loop.
 #include "clock/demo_clock.h"
-#include "driver/main_loop.h"
-
-bool quit_requested = false;
 
 float demo_time = 0.0f;
 float frame_delta = 0.0f;
-uint32_t last_ticks = 0;
-
-bool clock_virtual = false;
-uint32_t clock_virtual_ticks = 0;

@@ -1,13 +1,10 @@
-// The demo clock and the program-wide state every scene reads: the time,
-// the end request and the size of the screen drawn on.
+// The demo clock: the one time base of the demo. The main loop advances it
+// once per frame, before the scene runs (driver/main_loop.cpp); the scenes
+// only read it, deciding what to draw from demo_time and moving every
+// animation by a multiple of frame_delta.
 #pragma once
-#include <cstdint>
 
-extern bool quit_requested;     // ends the main loop after the current frame
+extern float demo_time;    // centiseconds, the running sum of frame_delta
+extern float frame_delta;  // centiseconds since the previous frame's tick reading
 
-extern float demo_time;         // centiseconds, the running sum of frame_delta
-extern float frame_delta;       // centiseconds since the previous frame's tick reading
-extern uint32_t last_ticks;     // milliseconds, the previous frame's tick reading
-
-enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };
-const float DEMO_END_TIME = 19200.0f;  // centiseconds
+const float DEMO_END_TIME = 19200.0f;  // centiseconds: the timeline ends here

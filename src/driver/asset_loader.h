@@ -1,4 +1,4 @@
-// Start-up's loader of the asset handles (driver/asset_handles.h): only
+// Start-up's loader of the asset handles (assets/asset_handles.h): only
 // start-up, the benchmark and their tests call it; a scene never does.
 #pragma once
 #include <string>

@@ -6,6 +6,11 @@
 #include "driver/schedule.h"
 #include "music/music.h"
 
+bool quit_requested = false;
+uint32_t last_ticks = 0;
+bool clock_virtual = false;
+uint32_t clock_virtual_ticks = 0;
+
 // Alt+Enter or F11: between full screen and a window, at any moment.
 static bool is_fullscreen_toggle(const SDL_keysym &key)
 {
