@@ -3,23 +3,23 @@
 // or SDL audio (output). Only what the demo uses exists.
 //
 // A sample's way from the MP3 to the speaker and to the meter. The music
-// (music/music.cpp) reads kivurel.mp3 whole into memory and opens a stream
-// on it (sound_stream.cpp). The stream's source (sound_source.cpp) hands the
-// bytes to libmpg123, which decodes them to float samples at the file's
-// rate; libsoxr resamples them to the mixing rate and they wait as stereo
-// 16-bit frames (sound_decoder.cpp). The stream's decoder thread (offline,
-// sound_render) moves them into its ring (sound_ring.cpp), keeping the
-// stream buffer's length of sound ahead of the output. The mixer (sound_mixer.cpp), in sound_mix, the
-// one pull behind every output, takes each playing channel's frames from its
-// ring, feeds them to the channel's level meter (level_meter.cpp) and sums
-// the channels with clipping. An output pulls the mixer whenever it wants
-// sound: the layer's own client of a PulseAudio server (sound_pulse.cpp),
-// else SDL's audio device (sound_device.cpp), or, offline, the caller of
-// sound_render (sound_offline.h: capture and tests). Before each mix the
-// output tells when that mix will be heard; FSOUND_GetCurrentLevels then
-// reads the meter over the window being heard now, leaving out what was
-// mixed but is still held on its way to the speaker, and the beat flash
-// (music/music.cpp) lights the screen from that.
+// (music/music.cpp) reads kivurel.mp3 whole into memory and opens a stream on
+// it (sound_stream.cpp). The stream's source (sound_source.cpp) hands the
+// bytes to libmpg123, which decodes them to float samples at the file's rate;
+// libsoxr resamples them to the mixing rate and they wait as stereo 16-bit
+// frames (sound_decoder.cpp). The stream's decoder thread (offline,
+// sound_render) moves them into its ring (sound_ring.cpp), keeping the stream
+// buffer's length of sound ahead of the output. The mixer's sound_mix
+// (sound_mixer.cpp), the one pull behind every output, takes each playing
+// channel's frames from its ring, feeds them to the channel's level meter
+// (level_meter.cpp) and sums the channels with clipping. An output pulls the
+// mixer whenever it wants sound: the layer's own client of a PulseAudio
+// server (sound_pulse.cpp), else SDL's audio device (sound_device.cpp), or,
+// offline, the caller of sound_render (sound_offline.h: capture and tests).
+// Before each mix the output tells when that mix will be heard;
+// FSOUND_GetCurrentLevels then reads the meter over the window being heard
+// now, leaving out what was mixed but is still held on its way to the
+// speaker, and the beat flash (music/music.cpp) lights the screen from that.
 #pragma once
 
 typedef struct FSOUND_STREAM FSOUND_STREAM;
