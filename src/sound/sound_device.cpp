@@ -25,7 +25,7 @@ static const int RENDER_CHUNK_FRAMES = 1024;   // less than a ring holds
 int sound_rate;
 bool sound_offline;
 enum SoundOutput { OUTPUT_NONE, OUTPUT_SDL, OUTPUT_PULSE };
-static SoundOutput sound_output;   // the device we opened and have not closed
+static SoundOutput sound_output;   // the output we opened and must close (none offline)
 // Steady clock, nanoseconds: when everything mixed so far will have been
 // heard. Written by the thread that feeds the output before each mix, read
 // by the level query.
