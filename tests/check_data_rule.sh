@@ -28,7 +28,7 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 commands="$(data_commands "")"
 [ -z "$commands" ] || { echo "$commands"; echo "FAILED: the data is not up to date; build first"; exit 1; }
 
-for file in src/driver/asset_catalogue.cpp src/driver/asset_catalogue.h src/driver/asset_handles.h; do
+for file in src/assets/asset_catalogue.cpp src/assets/asset_catalogue.h src/assets/asset_handles.h; do
   commands="$(data_commands "$root/$file")"
   if ! redraws <<<"$commands"; then
     fail "a change in $file would leave the old pictures"

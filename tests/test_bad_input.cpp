@@ -5,6 +5,7 @@
 // stop, then ends with status 0. Nothing crashes (no status of 128 or more)
 // and nothing hangs.
 #include "driver/demo.h"
+#include "driver/main_loop.h"
 #include "display/display.h"
 #include "music/music.h"
 #include "test_support.h"

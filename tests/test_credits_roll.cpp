@@ -2,7 +2,7 @@
 // title picture, and the timing of a steady run.
 #include "scenes/credits_roll.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "driver/demo.h"
 #include "text/marker_font.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "test_support.h"
 
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "text/grid_font.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // What a listener hears: the whole demo played through a PulseAudio server
 // of its own (a null sink standing for the speakers, its monitor recorded),
-// on SDL's pulseaudio driver with dummy video, with paplay playing the same
+// the sound layer its client, with dummy video, with paplay playing the same
 // track into a second sink beside it as the yardstick. The recording must
 // be the track, with no more holes than the plain client's (none on a quiet
 // machine), and the flash must light with the beat that is heard. Skips

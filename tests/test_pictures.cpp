@@ -2,8 +2,8 @@
 // size, a pixel format that fits its colour key and no alpha channel; the
 // fonts are laid out where their loaders look; the generator is
 // deterministic.
-#include "driver/asset_catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_catalogue.h"
+#include "assets/asset_handles.h"
 #include "scenes/credits_roll.h"
 #include "scenes/scroller.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "test_support.h"
 
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "driver/demo.h"
 #include "scenes/opening_logo.h"
 #include "scenes/scenes.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "test_support.h"
 
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "driver/demo.h"
 #include "display/display.h"
 #include "scenes/end_roll.h"

@@ -1,7 +1,7 @@
 // The real demo binary, headless: every way start-up can fail, and the
 // signals that end a run through the normal shutdown.
-#include "driver/asset_catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_catalogue.h"
+#include "assets/asset_handles.h"
 #include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"

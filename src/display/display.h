@@ -5,9 +5,10 @@
 #include <SDL.h>
 #include <vector>
 
-// The video surface the demo draws on and the display shows: 640x400, 16
-// bits per pixel. Set by the start-up.
+// The video surface the demo draws on and the display shows, in the mode
+// below. Set by the start-up.
 extern SDL_Surface *screen;
+enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };  // pixels, pixels, bits per pixel
 
 // The largest whole factor by which a mode_w x mode_h picture fits a
 // screen_w x screen_h screen, at least 1: the size of a window to watch in.

@@ -4,8 +4,8 @@
 // stops start-up with a report naming every file that failed, so no scene
 // ever draws from an empty handle.
 #include "driver/asset_loader.h"
-#include "driver/asset_catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_catalogue.h"
+#include "assets/asset_handles.h"
 #include "driver/picture_queue.h"
 #include "scenes/starfield.h"
 #include "text/marker_font.h"
@@ -19,15 +19,6 @@
 static const char *PICTURE_DIR = "GFX";
 static std::vector<std::string> failed_pictures;  // "path: reason"
 
-// The catalogue path as a path of this system: "GFX\god.png" -> "GFX/god.png".
-static void asset_path(const char *catalogue_path, char *out, int out_size)
-{
-    int i = 0;
-    for (; catalogue_path[i] && i < out_size - 1; i++)
-        out[i] = catalogue_path[i] == '\\' ? '/' : catalogue_path[i];
-    out[i] = '\0';
-}
-
 // One line per file: GFX/god.png is loaded three times but is one file.
 static void note_failure(const std::string &path, const char *reason)
 {
@@ -37,12 +28,10 @@ static void note_failure(const std::string &path, const char *reason)
     failed_pictures.push_back(path + ": " + reason);
 }
 
-// The picture of a catalogue path, taken from the decoding (or decoded now
-// when not queued). Failures are remembered for the start-up report.
-static SDL_Surface *load_image(const char *catalogue_path)
+// The picture of a path, taken from the decoding (or decoded now when not
+// queued). Failures are remembered for the start-up report.
+static SDL_Surface *load_image(const char *path)
 {
-    char path[256];
-    asset_path(catalogue_path, path, sizeof path);
     std::string reason;
     SDL_Surface *image = picture_queue_take(path, &reason);
     if (!image)
@@ -50,12 +39,12 @@ static SDL_Surface *load_image(const char *catalogue_path)
     return image;
 }
 
-// "GFX\kei7.png": the path of a row's frame as the catalogue writes it.
-static void catalogue_path(const CatalogueRow &row, int frame, char *out, int out_size)
+// "GFX/kei7.png": the path of a row's frame, from the working directory.
+static void picture_path(const CatalogueRow &row, int frame, char *out, int out_size)
 {
     char name[64];
     catalogue_file_name(row, frame, name, sizeof name);
-    snprintf(out, (size_t)out_size, "%s\\%s", PICTURE_DIR, name);
+    snprintf(out, (size_t)out_size, "%s/%s", PICTURE_DIR, name);
 }
 
 // A single picture, or a sequence's frames in rising index order.
@@ -63,7 +52,7 @@ static void load_row(const CatalogueRow &row)
 {
     for (int i = 0; i < row.count; i++) {
         char path[80];
-        catalogue_path(row, i, path, sizeof path);
+        picture_path(row, i, path, sizeof path);
         row.handle[i] = load_image(path);
     }
 }
@@ -76,9 +65,8 @@ std::vector<std::string> asset_file_paths(void)
     for (int i = 0; i < catalogue_size(); i++) {
         const CatalogueRow &row = catalogue_row(i);
         for (int frame = 0; frame < row.count; frame++) {
-            char name[80], path[80];
-            catalogue_path(row, frame, name, sizeof name);
-            asset_path(name, path, sizeof path);
+            char path[80];
+            picture_path(row, frame, path, sizeof path);
             paths.push_back(path);
         }
     }
@@ -122,15 +110,13 @@ static void set_catalogue_key(SDL_Surface **handle)
 
 static void load_label_font(void)
 {
-    char catalogue_name[80];
-    catalogue_path(*catalogue_row_of_kind(PICTURE_LABEL_FONT), 0, catalogue_name, sizeof catalogue_name);
-    SDL_Surface *image = load_image(catalogue_name);
+    char path[80];
+    picture_path(*catalogue_row_of_kind(PICTURE_LABEL_FONT), 0, path, sizeof path);
+    SDL_Surface *image = load_image(path);
     if (!image)
         return;
     label_font = font_from_surface(image);
     if (!label_font) {
-        char path[80];
-        asset_path(catalogue_name, path, sizeof path);
         note_failure(path, IMG_GetError());
         SDL_FreeSurface(image);
         return;
@@ -162,12 +148,11 @@ bool load_assets(void)
     failed_pictures.clear();
     if (!decoding)
         assets_start_decoding();
-    light_sprite = create_light_sprite(15);
+    starfield_make_light();
     for (int i = 0; i < catalogue_size(); i++) {
         const CatalogueRow &row = catalogue_row(i);
         if (row.handle == grass_frames)  // the star field's first draws from rand()
-            for (int k = 0; k < STAR_COUNT; k++)
-                reset_star(&stars[k], k + 1);
+            starfield_seed();
         if (row.handle)  // the label font comes after the keys
             load_row(row);
     }

@@ -1,4 +1,4 @@
-// Start-up's loader of the asset handles (driver/asset_handles.h): only
+// Start-up's loader of the asset handles (assets/asset_handles.h): only
 // start-up, the benchmark and their tests call it; a scene never does.
 #pragma once
 #include <string>
@@ -15,6 +15,6 @@ void assets_stop_decoding(void);
 // loaded; otherwise the failures have been reported on standard output.
 bool load_assets(void);
 
-// Every load's file as a path of this system ("GFX/kei0.png"), in the
-// catalogue's order: a file loaded three times is there three times.
+// Every load's file as a path from the working directory ("GFX/kei0.png"),
+// in the catalogue's order: a file loaded three times is there three times.
 std::vector<std::string> asset_file_paths(void);

@@ -1,7 +1,7 @@
 // The program's entry points: start-up, shutdown and the whole run. Only
 // main, the tools that run the demo and the tests call them.
 #pragma once
-#include "driver/demo_clock.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"   // screen: set by start-up
 
 // Start-up: SDL, video mode, sound, music, assets, starting gamma.

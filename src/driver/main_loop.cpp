@@ -1,10 +1,15 @@
 // The main loop: one pass per frame, no frame-rate cap; every motion is
 // scaled by frame_delta.
 #include "driver/main_loop.h"
-#include "driver/demo_clock.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "driver/schedule.h"
 #include "music/music.h"
+
+bool quit_requested = false;
+uint32_t last_ticks = 0;
+bool clock_virtual = false;
+uint32_t clock_virtual_ticks = 0;
 
 // Alt+Enter or F11: between full screen and a window, at any moment.
 static bool is_fullscreen_toggle(const SDL_keysym &key)

@@ -1,6 +1,11 @@
-// The main loop and the demo clock.
+// The main loop, and what only the loop and start-up touch: the end request
+// and the clock's tick reading. The clock's values, which every scene reads,
+// are clock/demo_clock.h.
 #pragma once
 #include <cstdint>
+
+extern bool quit_requested;     // ends the main loop after the current frame
+extern uint32_t last_ticks;     // milliseconds, the previous frame's tick reading
 
 // Runs frames until one ends with quit_requested set.
 void run_main_loop(void);

@@ -1,5 +1,5 @@
 #include "driver/schedule.h"
-#include "driver/demo_clock.h"
+#include "clock/demo_clock.h"
 #include "scenes/scenes.h"
 
 const SceneWindow SCENE_WINDOWS[SCENE_WINDOW_COUNT] = {

@@ -18,32 +18,39 @@ float level_right = 0.0f;
 static const char *MUSIC_FILE = "kivurel.mp3";
 static const int STREAM_BUFFER_MS = 1000;
 
-void *music_file_open(const char *name)
+// The callbacks handed to the sound layer, which may call them from a
+// thread of its own: none touches the program's state. The five file
+// callbacks serve whatever the layer opens by name, through the C library's
+// streams; the track itself is opened from memory, so in the demo they stay
+// registered but unused.
+static void *music_file_open(const char *name)
 {
     return fopen(name, "rb");
 }
 
-void music_file_close(void *handle)
+static void music_file_close(void *handle)
 {
     fclose((FILE *)handle);
 }
 
-int music_file_read(void *buffer, int size, void *handle)
+static int music_file_read(void *buffer, int size, void *handle)
 {
     return (int)fread(buffer, 1, (size_t)size, (FILE *)handle);
 }
 
-int music_file_seek(void *handle, int pos, signed char mode)
+static int music_file_seek(void *handle, int pos, signed char mode)
 {
     return fseek((FILE *)handle, pos, mode);
 }
 
-int music_file_tell(void *handle)
+static int music_file_tell(void *handle)
 {
     return (int)ftell((FILE *)handle);
 }
 
-signed char music_end_callback(FSOUND_STREAM *, void *text, int, void *)
+// The notice when the stream has played out (a sync point would bring its
+// text; an MP3 stream has none).
+static signed char music_end_callback(FSOUND_STREAM *, void *text, int, void *)
 {
     if (text)
         printf("\nSYNCHPOINT : \"%s\"\n", (const char *)text);

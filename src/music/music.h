@@ -20,15 +20,6 @@ void start_music(void);
 void update_beat_flash(void);
 void close_music(void);
 
-// The callbacks handed to the sound layer: file access by name through the
-// C library's streams, and the notice when the stream has played out.
-void *music_file_open(const char *name);
-void music_file_close(void *handle);
-int music_file_read(void *buffer, int size, void *handle);
-int music_file_seek(void *handle, int pos, signed char mode);
-int music_file_tell(void *handle);
-signed char music_end_callback(FSOUND_STREAM *stream, void *text, int length, void *userdata);
-
 // The screen's gamma with the flash lit and dim.
 const float BEAT_FLASH_GAMMA_LIT = 1.0f;
 const float BEAT_FLASH_GAMMA_DIM = 0.8f;

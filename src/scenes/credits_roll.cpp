@@ -1,8 +1,8 @@
 // The credits roll.
 #include "scenes/credits_roll.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "text/marker_font.h"
@@ -32,11 +32,12 @@ const CreditRow CREDIT_ROWS[CREDIT_COUNT] = {
 };
 
 // Blits the whole image with its top-left corner at (x, y), each truncated
-// toward zero. A position beyond the int range lies far off screen.
+// toward zero.
 static void credits_blit(SDL_Surface *image, float x, float y)
 {
-    if (x > -2147483648.0f && x < 2147483648.0f && y > -2147483648.0f && y < 2147483648.0f)
-        scene_blit(image, screen, (int)x, (int)y);
+    int column = 0, row = 0;
+    if (scene_coordinate(x, &column) && scene_coordinate(y, &row))
+        scene_blit(image, screen, column, row);
 }
 
 // Every motion of the frame: the bars, the portrait sliding in or out, the

@@ -2,7 +2,7 @@
 // their role labels slide in from the left, rest and slide back out; the
 // title picture follows alone.
 #pragma once
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 
 enum { CREDITS_TITLE_INDEX = 5 };  // credits_index showing the title picture
 

@@ -1,8 +1,8 @@
 // The end roll continues sequence_frame from the wave windows, so the
 // finale animation resumes where that scene left its sequence.
 #include "scenes/end_roll.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"

@@ -1,8 +1,8 @@
 // The fade picture: a gamma ramp up, a hold and a ramp down past zero.
 // SDL (or the software gamma) receives zero and negative values as they are.
 #include "scenes/fade_picture.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"

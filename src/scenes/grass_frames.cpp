@@ -1,8 +1,8 @@
 // The grass frames play once; the gamma goes black on the frame whose
 // counter lands exactly on the end of the sequence.
 #include "scenes/grass_frames.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"

@@ -1,8 +1,8 @@
 // The opening logo slide.
 #include "scenes/opening_logo.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 
@@ -21,7 +21,7 @@ void opening_logo_step(void)
         logo_y = LOGO_REST_ROW;
     if (logo_y >= LOGO_EXIT_ROW && demo_time < LOGO_EXIT_END)
         logo_y = LOGO_EXIT_ROW;
-    // A row beyond the int range lies far off screen: nothing to draw.
-    if (logo_y > -2147483648.0f && logo_y < 2147483648.0f)
-        scene_blit(opening_logo, screen, 0, (int)logo_y);
+    int row = 0;
+    if (scene_coordinate(logo_y, &row))
+        scene_blit(opening_logo, screen, 0, row);
 }

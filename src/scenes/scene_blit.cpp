@@ -17,6 +17,14 @@ void scene_blit(SDL_Surface *source, SDL_Surface *dest, int x, int y)
     SDL_UpperBlit(source, nullptr, dest, &at);
 }
 
+bool scene_coordinate(float value, int *out)
+{
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return false;
+    *out = (int)value;
+    return true;
+}
+
 SDL_Surface *scene_frame_at(SDL_Surface **frames, int count, float position)
 {
     if (!(position >= 0.0f) || position >= (float)count)

@@ -4,8 +4,8 @@
 #include "scenes/scroller.h"
 #include "scenes/scenes.h"
 #include "text/grid_font.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 
@@ -83,9 +83,9 @@ static void copy_window(int k)
         scroll_char_offset = 0.0f;
 }
 
-static void advance_sway(void)
+void sway_advance(double rate)
 {
-    sway_phase = sway_phase + SWAY_SPEED * frame_delta;
+    sway_phase = sway_phase + rate * frame_delta;
     if (sway_phase >= SWAY_WRAP)
         sway_phase = 0.0;
 }
@@ -109,7 +109,7 @@ void scroller_step(void)
     for (int k = 0; k < SCROLL_LINE_COUNT; k++) {
         copy_window(k);
         if (k == 0)
-            advance_sway();
+            sway_advance(SWAY_SPEED);
         draw_grid_text(x, line_row(k), scroll_window, screen);
     }
     scene_blit(scroller_logo, screen, 0, 0);

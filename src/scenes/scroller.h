@@ -21,3 +21,7 @@ extern float scroll_char_offset;   // characters, a whole number; shared by the 
 // Sway of the lines (radians, below 360); the tunnel continues from the
 // value this scene leaves.
 extern double sway_phase;
+
+// Advances sway_phase by `rate` radians per centisecond of frame_delta; at
+// 360 or above it restarts at 0. The scroller and the tunnel both sway by it.
+void sway_advance(double rate);

@@ -2,8 +2,8 @@
 // passes the viewer or leaves the screen.
 #include "scenes/starfield.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 
@@ -20,6 +20,7 @@ const float VANISH_X = 320.0f;          // screen column of the vanishing point
 const float VANISH_Y = -50.0f;          // screen row of the vanishing point
 const float STAR_SPREAD = 3072.0f;      // world units per unit of random offset
 const int LIGHT_ALPHA_OFFSET = 32;      // keeps the centre's alpha at 223
+const int LIGHT_RADIUS = 15;            // pixels: a 30x30 sprite
 
 // The alpha of the glow at distance d (pixels, truncated) from its centre.
 static Uint8 light_alpha(int d, int radius)
@@ -54,6 +55,11 @@ SDL_Surface *create_light_sprite(int radius)
     return s;
 }
 
+void starfield_make_light(void)
+{
+    light_sprite = create_light_sprite(LIGHT_RADIUS);
+}
+
 // One random offset in [-10, 10), rounded to single precision on purpose.
 // The field is laid out for draws of 0 to 32767; glibc's rand() reaches
 // 2^31 - 1, so only its low 15 bits are kept (where RAND_MAX is 32767 this
@@ -69,6 +75,12 @@ void reset_star(Star *star, int depth)
     star->x = random_offset() * STAR_SPREAD;
     star->y = random_offset() * STAR_SPREAD;
     star->z = (float)depth;
+}
+
+void starfield_seed(void)
+{
+    for (int k = 0; k < STAR_COUNT; k++)
+        reset_star(&stars[k], k + 1);
 }
 
 // The low 16 bits of a 32-bit coordinate, as SDL_Rect's signed field.
@@ -91,16 +103,6 @@ int blit_centered(SDL_Surface *dst, SDL_Surface *sprite, int x, int y)
     return SDL_UpperBlit(sprite, nullptr, dst, &rect);
 }
 
-// Truncates toward zero into *out; false when the value has no 32-bit
-// integer (NaN, infinite, or beyond the range).
-static bool float_to_int32(float value, int *out)
-{
-    if (!(value >= -2147483648.0f && value < 2147483648.0f))
-        return false;
-    *out = (int)value;
-    return true;
-}
-
 static bool on_screen(int sx, int sy)
 {
     return sx >= 0 && sx <= DEMO_WIDTH - 1 && sy >= 0 && sy <= DEMO_HEIGHT - 1;
@@ -113,8 +115,8 @@ static void move_star(int k)
     if (star->z <= 0.0f)
         reset_star(star, k + 1);
     int sx = 0, sy = 0;
-    bool projected = float_to_int32(star->x / star->z + VANISH_X, &sx) &&
-                     float_to_int32(star->y / star->z + VANISH_Y, &sy);
+    bool projected = scene_coordinate(star->x / star->z + VANISH_X, &sx) &&
+                     scene_coordinate(star->y / star->z + VANISH_Y, &sy);
     if (!projected || !on_screen(sx, sy))
         reset_star(star, k + 1);
     // A projection beyond the 32-bit range lies far off screen: nothing of

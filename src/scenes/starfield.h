@@ -1,6 +1,6 @@
 // The starfield: 300 glowing lights flying out of a vanishing point above
 // the top centre of the screen. Start-up makes the light sprite and seeds
-// the stars with the operations below; the frame step moves and draws them.
+// the stars (the two duties below); the frame step moves and draws them.
 #pragma once
 #include <SDL.h>
 
@@ -14,6 +14,12 @@ struct Star {
 
 extern Star stars[STAR_COUNT];   // star k is always seeded at depth k + 1
 extern SDL_Surface *light_sprite;  // the glow; null when it could not be made
+
+// Start-up's duties, each called once by the loader at its place in the
+// load order: the light sprite is made first of all, and the first seeding
+// (star k at depth k + 1, in rising k) makes the first draws from rand().
+void starfield_make_light(void);
+void starfield_seed(void);
 
 // A new 2*radius x 2*radius, 32-bit surface with per-pixel alpha holding a
 // soft warm glow centred on pixel (radius, radius). Returns null after

@@ -1,8 +1,8 @@
 // The tunnel with its mascot, then with grass. Both windows share the
 // tunnel's flicker and continue the scroller's sway_phase.
 #include "scenes/tunnel.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 #include "scenes/scenes.h"
@@ -22,7 +22,6 @@ const float SIGN_FLIP_AT = 2.0f;         // timer units
 const float MASCOT_SWITCH_TIME = 13000.0f;  // centiseconds
 const double MASCOT_SWAY_RATE = 0.02;    // radians per centisecond
 const double GRASS_SWAY_RATE = 0.01;     // radians per centisecond
-const double SWAY_WRAP = 360.0;          // radians
 const float GRASS_LEFT_TIME = 14000.0f;  // centiseconds
 const float GRASS_RIGHT_TIME = 14200.0f; // centiseconds
 const float STAMPS_FROM_TIME = 14580.0f; // centiseconds
@@ -41,13 +40,6 @@ static void flip_when_due(float *timer, int *sign)
         *sign = -*sign;
         *timer = 0.0f;
     }
-}
-
-static void sway_advance(double rate)
-{
-    sway_phase += rate * frame_delta;
-    if (sway_phase >= SWAY_WRAP)
-        sway_phase = 0.0;
 }
 
 // The mascot of this frame, or null when there is none (the countdown

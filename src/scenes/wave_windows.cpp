@@ -3,8 +3,8 @@
 // pixels let the backdrop through and all others are blended over it.
 #include "scenes/wave_windows.h"
 #include "scenes/scenes.h"
-#include "driver/asset_handles.h"
-#include "driver/demo_clock.h"
+#include "assets/asset_handles.h"
+#include "clock/demo_clock.h"
 #include "display/display.h"
 #include "scenes/scene_blit.h"
 

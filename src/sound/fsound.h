@@ -1,6 +1,25 @@
 // Our own sound library: the FSOUND_ interface the demo was written for,
-// implemented with libmpg123 (decoding), libsoxr (resampling) and SDL audio
-// (output). Only what the demo uses exists.
+// implemented with libmpg123 (decoding), libsoxr (resampling) and libpulse
+// or SDL audio (output). Only what the demo uses exists.
+//
+// A sample's way from the MP3 to the speaker and to the meter. The music
+// (music/music.cpp) reads kivurel.mp3 whole into memory and opens a stream on
+// it (sound_stream.cpp). The stream's source (sound_source.cpp) hands the
+// bytes to libmpg123, which decodes them to float samples at the file's rate;
+// libsoxr resamples them to the mixing rate and they wait as stereo 16-bit
+// frames (sound_decoder.cpp). The stream's decoder thread (offline,
+// sound_render) moves them into its ring (sound_ring.cpp), keeping the stream
+// buffer's length of sound ahead of the output. The mixer's sound_mix
+// (sound_mixer.cpp), the one pull behind every output, takes each playing
+// channel's frames from its ring, feeds them to the channel's level meter
+// (level_meter.cpp) and sums the channels with clipping. An output pulls the
+// mixer whenever it wants sound: the layer's own client of a PulseAudio
+// server (sound_pulse.cpp), else SDL's audio device (sound_device.cpp), or,
+// offline, the caller of sound_render (sound_offline.h: capture and tests).
+// Before each mix the output tells when that mix will be heard;
+// FSOUND_GetCurrentLevels then reads the meter over the window being heard
+// now, leaving out what was mixed but is still held on its way to the
+// speaker, and the beat flash (music/music.cpp) lights the screen from that.
 #pragma once
 
 typedef struct FSOUND_STREAM FSOUND_STREAM;
@@ -32,9 +51,11 @@ enum {
 
 // Opens audio output at `mixrate` Hz (4000 to 192000) with up to
 // `maxsoftwarechannels` channels (at most 256). Output is stereo signed
-// 16-bit through SDL's audio subsystem, which the layer starts itself.
-// Returns 1 on success, 0 when no output can be opened. A second call closes
-// the layer first.
+// 16-bit: to a PulseAudio server as a client of its own where one answers
+// (and SDL_AUDIODRIVER names no other driver), else through SDL's audio
+// subsystem, which the layer starts itself; after sound_use_offline_output
+// none is opened. Returns 1 on success, 0 when no output can be opened. A
+// second call closes the layer first.
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags);
 
 // Shuts the layer down: stops output, releases every stream still open and
@@ -71,10 +92,11 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM *stream, FSOUND_DSPUNIT *dsp
 signed char FSOUND_SetPaused(int channel, signed char paused);
 
 // Writes the peak absolute sample of the channel's left and right output over
-// the last 20 ms or so that left the mixer (the device buffer is about as
-// long), 0 to 1 of full scale (32768 is 1). A paused channel or one whose
-// stream has ended reads 0. Writes nothing for a channel that does not
-// exist. Returns 1, or 0 for no such channel.
+// the 20 ms or so being heard now (what the output still holds between the
+// mixer and the speaker is left out; offline, the last 20 ms mixed), 0 to 1
+// of full scale (32768 is 1). A paused channel or one whose stream has ended
+// reads 0. Writes nothing for a channel that does not exist. Returns 1, or 0
+// for no such channel.
 signed char FSOUND_GetCurrentLevels(int channel, float *left, float *right);
 
 // Stops and releases a stream, joining its decoder thread. Returns 1, or 0

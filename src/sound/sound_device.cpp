@@ -25,7 +25,7 @@ static const int RENDER_CHUNK_FRAMES = 1024;   // less than a ring holds
 int sound_rate;
 bool sound_offline;
 enum SoundOutput { OUTPUT_NONE, OUTPUT_SDL, OUTPUT_PULSE };
-static SoundOutput sound_output;   // what we opened and have not closed
+static SoundOutput sound_output;   // the output we opened and must close (none offline)
 // Steady clock, nanoseconds: when everything mixed so far will have been
 // heard. Written by the thread that feeds the output before each mix, read
 // by the level query.
@@ -44,8 +44,8 @@ void sound_output_heard_in(double seconds)
 
 int sound_output_frames_held(void)
 {
-    if (sound_output == OUTPUT_NONE)
-        return 0;   // offline: what is mixed is what is heard
+    if (sound_offline)
+        return 0;   // what is mixed is what is heard
     int64_t left = output_heard_all_at.load(std::memory_order_relaxed) - sound_clock_ns();
     return left > 0 ? (int)(left * (int64_t)sound_rate / 1000000000) : 0;
 }

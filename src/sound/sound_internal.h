@@ -27,11 +27,12 @@ struct FSOUND_STREAM {
 };
 
 extern int sound_rate;                        // Hz; 0 when not initialised
-extern bool sound_offline;                    // no device: sound_render pulls
+extern bool sound_offline;                    // no output opened: sound_render pulls
 extern std::vector<FSOUND_STREAM *> sound_streams;   // open streams, main thread only
 
-// Mixer (sound_mixer.cpp). sound_mix is the one pull function behind the
-// device callback and sound_render.
+// Mixer (sound_mixer.cpp). sound_mix is the one pull function behind every
+// output: the PulseAudio client's writes, SDL's device callback and
+// sound_render.
 void sound_mixer_start(int channels);
 void sound_mixer_stop(void);
 void sound_mixer_detach(FSOUND_STREAM *stream);

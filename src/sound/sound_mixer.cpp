@@ -94,8 +94,12 @@ void sound_mix(int16_t *out, int frames)
 int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM *stream, FSOUND_DSPUNIT *dsp, signed char startpaused)
 {
     (void)dsp;   // no effects
+    // Before the lock: the demo tries to start a stream that did not open on
+    // every frame, and that must not cost the audio thread a wait.
+    if (!stream)
+        return -1;
     std::lock_guard<std::mutex> hold(mixer_lock);
-    if (!stream || stream->channel >= 0 || stream->played_all.load())
+    if (stream->channel >= 0 || stream->played_all.load())
         return -1;   // a stream plays once, on one channel
     if (channel == FSOUND_FREE) {
         channel = 0;

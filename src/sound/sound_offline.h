@@ -9,7 +9,7 @@ void sound_use_offline_output(bool offline);
 
 // Mixes `frames` stereo frames at the mixing rate into `out` (interleaved
 // left, right) and feeds the level meters, with the same mix function the
-// device callback runs. Decodes as needed first, and calls a stream's end
+// live outputs run. Decodes as needed first, and calls a stream's end
 // callback from here once its last sample has been mixed. Writes silence
 // when the layer is not initialised in offline mode.
 void sound_render(int16_t *out, int frames);

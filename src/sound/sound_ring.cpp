@@ -15,11 +15,6 @@ int sound_ring_filled(const SoundRing *ring)
     return (int)(ring->written.load(std::memory_order_acquire) - ring->read.load(std::memory_order_acquire));
 }
 
-int sound_ring_space(const SoundRing *ring)
-{
-    return ring->capacity - sound_ring_filled(ring);
-}
-
 int sound_ring_write(SoundRing *ring, const int16_t *frames_in, int frames)
 {
     uint64_t written = ring->written.load(std::memory_order_relaxed);

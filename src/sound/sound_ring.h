@@ -14,7 +14,6 @@ struct SoundRing {
 
 void sound_ring_create(SoundRing *ring, int capacity);
 int sound_ring_filled(const SoundRing *ring);   // frames waiting to be read
-int sound_ring_space(const SoundRing *ring);    // frames that can be written
 
 // Writer side: copies up to `frames` frames in, returns how many fitted.
 int sound_ring_write(SoundRing *ring, const int16_t *frames_in, int frames);

@@ -1,6 +1,6 @@
 // The grid font: one 16x16 cell of grid_font_image per character.
 #include "text/grid_font.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 
 enum { GRID_CELL_SIZE = 16 };  // pixels, also the pen's advance
 

@@ -53,4 +53,4 @@ void font_printf_right_cur(SDL_Surface *dest, int y, const char *format, ...);
 void font_printf_justified(SDL_Surface *dest, MarkerFont *font, int y, const char *format, ...);
 void font_printf_justified_cur(SDL_Surface *dest, int y, const char *format, ...);
 
-extern MarkerFont *label_font;  // the credits roll's labels, from "GFX\parafont.png"
+extern MarkerFont *label_font;  // the credits roll's labels, from "GFX/parafont.png"

@@ -1,7 +1,7 @@
 // The measurements, each run in a fresh process in the data directory with
 // SDL's dummy video and audio drivers.
 #include "bench.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"

@@ -78,10 +78,10 @@ std::vector<double> listen_flash_offsets_ms(const std::vector<double> &flash_s, 
 pid_t listen_plain_start(const ListenServer &server, const char *sink, const std::vector<int16_t> &track, int rate);
 void listen_plain_stop(pid_t player);
 
-// The demo played in this process through `server`'s `sink` with SDL's
-// pulseaudio driver and (unless SDL_VIDEODRIVER names one) dummy video, from
-// start-up until it ends or for at
-// most `seconds`, in the current directory. The steady-clock times of the
+// The demo played in this process to `server`'s `sink`, the sound layer
+// being a client of that server (SDL_AUDIODRIVER=pulseaudio asks for it),
+// with dummy video unless SDL_VIDEODRIVER names a driver, from start-up
+// until it ends or for at most `seconds`, in the current directory. The steady-clock times of the
 // gamma calls that lit the flash (0.8 to 1.0) are noted; the flip that
 // shows them follows, at the display's next refresh with vertical sync.
 struct ListenDemoRun {

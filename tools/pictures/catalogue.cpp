@@ -1,5 +1,5 @@
 #include "catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include "pictures.h"
 #include <string>
 

@@ -3,7 +3,7 @@
 // what to draw here.
 #pragma once
 #include "canvas.h"
-#include "driver/asset_catalogue.h"
+#include "assets/asset_catalogue.h"
 #include <vector>
 
 struct CatalogueEntry {

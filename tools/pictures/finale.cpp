@@ -4,7 +4,7 @@
 // Every motion turns a whole number of times in 53 frames, so frame 52
 // flows into frame 0.
 #include "pictures.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include <cmath>
 
 static Color aurora_palette(float v)

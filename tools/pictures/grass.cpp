@@ -2,7 +2,7 @@
 // sweeps the screen green, and the single tuft stamped over the tunnel.
 #include "figure.h"
 #include "pictures.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include <cmath>
 
 struct Blade {

@@ -3,7 +3,7 @@
 // (x 220, y 115, 200x170). Everything else is black, which the windows
 // leave out, so only the bright torus is blended over the backdrop.
 #include "pictures.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 #include <cmath>
 
 enum { WAVE_X = 220, WAVE_Y = 115, WAVE_W = 200, WAVE_H = 170 };

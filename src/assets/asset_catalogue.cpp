@@ -2,8 +2,8 @@
 // first seeding draws from rand() between the finale and the grass frames
 // (load_assets), and the wave backdrop's file is loaded three times: once
 // for the backdrop and once for each work canvas.
-#include "driver/asset_catalogue.h"
-#include "driver/asset_handles.h"
+#include "assets/asset_catalogue.h"
+#include "assets/asset_handles.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The asset handles, kept apart from the loader so that the scenes and
 // their tests can link them alone.
-#include "driver/asset_handles.h"
+#include "assets/asset_handles.h"
 
 SDL_Surface *grid_font_image = nullptr;
 SDL_Surface *wave_backdrop = nullptr;
