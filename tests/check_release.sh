@@ -29,8 +29,13 @@ if [ -n "$(sanitizer_symbols "$KIVUREL_BINARY")" ]; then
   exit 0
 fi
 
+# The first run's files stay in KIVUREL_RELEASE_DIR for check_package_install.
+first="${KIVUREL_RELEASE_DIR:-$tmp/first}"
+rm -rf "$first"
 for run in first second; do
-  "$root/scripts/make_release.sh" "$build" "$tmp/$run" > "$tmp/$run.log" 2>&1 ||
+  out="$tmp/$run"
+  [ "$run" = second ] || out="$first"
+  "$root/scripts/make_release.sh" "$build" "$out" > "$tmp/$run.log" 2>&1 ||
     { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
 done
 # shellcheck source=/dev/null
@@ -38,13 +43,13 @@ source "$build/release.env"
 deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
 archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
 # shellcheck disable=SC2012  # names of our own making
-[ "$(cd "$tmp/first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$tmp/first")"
+[ "$(cd "$first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$first")"
 for file in "$deb" "$archive"; do
-  cmp "$tmp/first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
+  cmp "$first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
 done
 echo "ok: two runs wrote byte-identical $deb and $archive"
-deb="$tmp/first/$deb"
-archive="$tmp/first/$archive"
+deb="$first/$deb"
+archive="$first/$archive"
 
 lintian --fail-on error --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
 lintian_status=$?

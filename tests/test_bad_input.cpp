@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +35,11 @@ static void write_bytes(const std::string &path, const std::string &bytes)
     ASSERT_TRUE(test_write_file(path, bytes)) << path;
 }
 
+static void write_bytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    ASSERT_TRUE(test_write_file(path, bytes)) << path;
+}
+
 static std::string read_bytes(const std::string &path, size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,33 +47,6 @@ static std::string read_bytes(const std::string &path, size_t limit)
     in.read(&bytes[0], (std::streamsize)limit);
     bytes.resize((size_t)in.gcount());
     return bytes;
-}
-
-static std::string random_bytes(unsigned seed, size_t size)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char &byte : bytes)
-        byte = (char)random();
-    return bytes;
-}
-
-// A second of a 440 Hz tone as a 16-bit mono WAV file: real audio, not MP3.
-static std::string wav_file(void)
-{
-    const int rate = 22050, frames = rate;
-    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
-    const unsigned char fmt[20] = {16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0};
-    wav.append((const char *)fmt, sizeof fmt);
-    wav += "data";
-    const uint32_t data_bytes = frames * 2, riff_bytes = 36 + data_bytes;
-    wav.append((const char *)&data_bytes, 4);
-    wav.replace(4, 4, (const char *)&riff_bytes, 4);
-    for (int i = 0; i < frames; i++) {
-        int16_t sample = (int16_t)(12000 * sin(2 * M_PI * 440.0 * i / rate));
-        wav.append((const char *)&sample, 2);
-    }
-    return wav;
 }
 
 // A working directory with the real pictures (linked) and no music yet.
@@ -125,9 +102,9 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
     for (const Case &c : cases) {
         std::string dir = dir_with_pictures();
         if (std::string(c.what) == "random bytes")
-            write_bytes(dir + "/kivurel.mp3", random_bytes(11, 200000));
+            write_bytes(dir + "/kivurel.mp3", test_random_bytes(11, 200000));
         else if (std::string(c.what) == "WAV file")
-            write_bytes(dir + "/kivurel.mp3", wav_file());
+            write_bytes(dir + "/kivurel.mp3", test_wav_tone(22050, 22050));
         else
             shell_in(dir, c.make);
         expect_plays_until_stopped(run_demo(dir), c.what);
@@ -143,7 +120,11 @@ struct SilentRun {
     float end_time;               // centiseconds
 };
 
-// The whole timeline on the virtual clock, in `dir`.
+// The first half minute on the virtual clock in steps of 50 ms, in `dir`:
+// through the credits, whose kicks light the screen with the real track.
+// The whole timeline at 50 ms is played once, by Timeline.Steady.
+const int SILENT_FRAMES = 600;
+
 static SilentRun silent_timeline(const std::string &dir)
 {
     SilentRun r{};
@@ -152,6 +133,7 @@ static SilentRun silent_timeline(const std::string &dir)
         return r;
     }
     TimelinePlan plan;
+    plan.frame_limit = SILENT_FRAMES;
     plan.after_startup = [] { display_record_clock = &demo_time; };
     plan.after_frame = [&](int) {
         r.frames_without_channel += music_channel < 0;
@@ -182,18 +164,19 @@ static SilentRun run_silent_timeline(const std::string &dir)
 TEST(BadMusic, UndecodableMusicRetriesEveryFrameAndNeverFlashes)
 {
     std::string dir = dir_with_pictures();
-    write_bytes(dir + "/kivurel.mp3", random_bytes(12, 50000));
+    write_bytes(dir + "/kivurel.mp3", test_random_bytes(12, 50000));
     SilentRun r = run_silent_timeline(dir);
     ASSERT_EQ(r.startup_status, 0);
-    EXPECT_EQ(r.frames, 3840);
-    EXPECT_GE(r.end_time, 19200.0f);
+    EXPECT_EQ(r.frames, SILENT_FRAMES);
+    EXPECT_FLOAT_EQ(r.end_time, SILENT_FRAMES * 5.0f);   // the clock runs on without music
     EXPECT_EQ(r.frames_without_channel, r.frames);
     EXPECT_EQ(r.flash_lit, 0);
-    EXPECT_GT(r.flash_dim, 3000);
+    EXPECT_EQ(r.flash_dim, r.frames);                    // the flash ran, dim, on every frame
 }
 
-// A track cut in the middle of a frame plays what it has and reports its
-// end once; the demo goes on without sound.
+// A track cut in the middle of a frame, and so much shorter than the
+// timeline, plays what it has and reports its end once, exactly as the demo
+// writes it; the demo goes on without sound and ends cleanly when told.
 TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
 {
     std::string dir = dir_with_pictures();
@@ -272,9 +255,9 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         std::string gfx = dir + "/GFX/";
         ASSERT_TRUE(std::filesystem::remove(gfx + c.picture)) << c.picture;
         if (std::string(c.what) == "random bytes")
-            write_bytes(gfx + c.picture, random_bytes(5, 30000));
+            write_bytes(gfx + c.picture, test_random_bytes(5, 30000));
         else if (std::string(c.what) == "a WAV file")
-            write_bytes(gfx + c.picture, wav_file());
+            write_bytes(gfx + c.picture, test_wav_tone(22050, 22050));
         else
             shell_in(gfx, c.make);
         RunResult r = run_demo(dir);
@@ -323,11 +306,11 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     const std::string capture = test_tool("capture/kivurel_capture");
     ASSERT_EQ(access(capture.c_str(), X_OK), 0) << "the build makes " << capture;
     std::string noise = dir_with_pictures();
-    write_bytes(noise + "/kivurel.mp3", random_bytes(13, 40000));
+    write_bytes(noise + "/kivurel.mp3", test_random_bytes(13, 40000));
     std::string out = test_temp_dir("tool-out");
-    RunResult r = test_run({capture, "--data", noise, "--stills", "61.5", "--stills-dir", out}, "", {}, 120.0);
+    RunResult r = test_run({capture, "--data", noise, "--stills", "0.5", "--stills-dir", out}, "", {}, 120.0);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
+    EXPECT_EQ(access((out + "/still-000.50.png").c_str(), R_OK), 0) << r.err;
 
     std::string broken = test_linked_data("bad-picture");
     ASSERT_TRUE(std::filesystem::remove(broken + "/GFX/orava.png"));   // the link, not the build's file
