@@ -135,9 +135,9 @@ static SilentRun silent_timeline(const std::string &dir)
     TimelinePlan plan;
     plan.frame_limit = SILENT_FRAMES;
     plan.after_startup = [] { display_record_clock = &demo_time; };
-    plan.after_frame = [&](int) {
+    plan.after_frame = [&](int frame) {
         r.frames_without_channel += music_channel < 0;
-        if (quit_requested)
+        if (quit_requested || frame == SILENT_FRAMES - 1)
             display_record_clock = nullptr;   // the frames' requests, not the shutdown's
     };
     TimelineRun run = timeline_run(plan);
