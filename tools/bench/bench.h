@@ -37,8 +37,8 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
 // The capture tool beside this program in the build tree.
 std::string bench_capture_binary(void);
 
-// Runs the capture tool over a stretch of the timeline at its default size; gives the
-// frames written, its wall time and the CPU time of it and its ffmpeg.
+// Runs the capture tool over a stretch of the timeline at its defaults; gives
+// the frames written, its wall time and the CPU time of it and its ffmpeg.
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
 
 // The capture against libx264 alone on the same frames with the same

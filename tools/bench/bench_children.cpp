@@ -77,7 +77,7 @@ static void add_stats(BenchResult *result, const std::string &name, const std::v
     (*result)[name + "_frames"] = (double)times.size();
 }
 
-// The whole timeline at 60 frames per second, each frame timed alone; the
+// The whole timeline at the capture's frame rate, each frame timed alone; the
 // audio of each frame is pulled after it, untimed, as the capture does.
 static void time_timeline(BenchResult *result)
 {

@@ -37,9 +37,9 @@ bool bench_run_encoder(const std::string &frames_path, double seconds, BenchResu
     std::string output = frames_path + ".mp4";
     double cpu_before = bench_children_cpu_us(), wall_before = bench_wall_us();
     int status = bench_run_quietly({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "rawvideo",
-                                    "-pix_fmt", "yuv420p", "-s", video_size(), "-framerate", number_text(CAPTURE_DEFAULT_FPS), "-t",
-                                    number_text(seconds), "-i", frames_path, "-an", CAPTURE_X264_ARGS, "-f", "mp4",
-                                    "-y", output}, "/tmp");
+                                    "-pix_fmt", "yuv420p", "-s", video_size(), "-framerate",
+                                    number_text(CAPTURE_DEFAULT_FPS), "-t", number_text(seconds), "-i", frames_path,
+                                    "-an", CAPTURE_X264_ARGS, "-f", "mp4", "-y", output}, "/tmp");
     double wall = bench_wall_us() - wall_before, cpu = bench_children_cpu_us() - cpu_before;
     unlink(output.c_str());
     if (status != 0) {
