@@ -9,6 +9,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build="$(dirname "${KIVUREL_BINARY:?}")"
+# The first run's files stay in KIVUREL_RELEASE_DIR for check_package_install.
+# What an earlier run left there goes first: a check that skips or refuses
+# this build leaves no package to install.
+[ -z "${KIVUREL_RELEASE_DIR:-}" ] || rm -rf "$KIVUREL_RELEASE_DIR"
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
   command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"; exit 77; }
 done
@@ -29,9 +33,7 @@ if [ -n "$(sanitizer_symbols "$KIVUREL_BINARY")" ]; then
   exit 0
 fi
 
-# The first run's files stay in KIVUREL_RELEASE_DIR for check_package_install.
 first="${KIVUREL_RELEASE_DIR:-$tmp/first}"
-rm -rf "$first"
 for run in first second; do
   out="$tmp/$run"
   [ "$run" = second ] || out="$first"

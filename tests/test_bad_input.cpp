@@ -114,16 +114,19 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
 struct SilentRun {
     int startup_status;
     int frames;
+    bool ended;                   // the loop ended by itself at the end of the timeline
     int frames_without_channel;   // frames after which the music still had no channel
     int flash_lit;                // flash-time gamma requests of 1.0
-    int flash_dim;                // and of 0.8
+    int flash_dim_steady;         // and of 0.8 in the steady first stretch
+    float steady_end_time;        // centiseconds: demo_time after the steady stretch
     float end_time;               // centiseconds
 };
 
-// The first half minute on the virtual clock in steps of 50 ms, in `dir`:
-// through the credits, whose kicks light the screen with the real track.
-// The whole timeline at 50 ms is played once, by Timeline.Steady.
-const int SILENT_FRAMES = 600;
+// The timeline on the virtual clock in `dir`: the first half minute in steps
+// of 50 ms (through the credits, whose kicks light the screen with the real
+// track), the rest in steps of 250 ms to the end. The whole timeline at
+// 50 ms is Timeline.Steady's run.
+const int STEADY_FRAMES = 600;
 
 static SilentRun silent_timeline(const std::string &dir)
 {
@@ -133,21 +136,24 @@ static SilentRun silent_timeline(const std::string &dir)
         return r;
     }
     TimelinePlan plan;
-    plan.frame_limit = SILENT_FRAMES;
+    plan.step = [](int frame) { return frame < STEADY_FRAMES ? 50u : 250u; };
     plan.after_startup = [] { display_record_clock = &demo_time; };
     plan.after_frame = [&](int frame) {
         r.frames_without_channel += music_channel < 0;
-        if (quit_requested || frame == SILENT_FRAMES - 1)
+        if (frame == STEADY_FRAMES - 1)
+            r.steady_end_time = demo_time;
+        if (quit_requested)
             display_record_clock = nullptr;   // the frames' requests, not the shutdown's
     };
     TimelineRun run = timeline_run(plan);
     r.startup_status = run.startup_status;
     r.frames = run.frames;
+    r.ended = run.ended;
     r.end_time = run.end_time;
     for (const GammaCall &call : display_gamma_calls) {
         bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
         r.flash_lit += flash_time && call.gamma == 1.0f;
-        r.flash_dim += flash_time && call.gamma == 0.8f;
+        r.flash_dim_steady += call.demo_time <= r.steady_end_time && call.gamma == 0.8f;
     }
     return r;
 }
@@ -167,11 +173,12 @@ TEST(BadMusic, UndecodableMusicRetriesEveryFrameAndNeverFlashes)
     write_bytes(dir + "/kivurel.mp3", test_random_bytes(12, 50000));
     SilentRun r = run_silent_timeline(dir);
     ASSERT_EQ(r.startup_status, 0);
-    EXPECT_EQ(r.frames, SILENT_FRAMES);
-    EXPECT_FLOAT_EQ(r.end_time, SILENT_FRAMES * 5.0f);   // the clock runs on without music
+    EXPECT_FLOAT_EQ(r.steady_end_time, STEADY_FRAMES * 5.0f);   // the clock runs on without music
+    EXPECT_TRUE(r.ended);                                         // and the demo ends by itself
+    EXPECT_GE(r.end_time, 19200.0f);
     EXPECT_EQ(r.frames_without_channel, r.frames);
     EXPECT_EQ(r.flash_lit, 0);
-    EXPECT_EQ(r.flash_dim, r.frames);                    // the flash ran, dim, on every frame
+    EXPECT_EQ(r.flash_dim_steady, STEADY_FRAMES);                 // the flash ran, dim, on every frame
 }
 
 // A track cut in the middle of a frame, and so much shorter than the

@@ -89,16 +89,22 @@ static std::string env_or(const char *name, const char *fallback)
     return v && *v ? v : fallback;
 }
 
-std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR); }
-std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
-
-std::string test_tool(const char *relative_path)
+// Absolute, as runs start in directories of their own; `path` as it is when
+// it does not exist.
+static std::string absolute(const std::string &path)
 {
-    std::string path = env_or("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR) + std::string("/") + relative_path;
     char *full = realpath(path.c_str(), nullptr);
     std::string result = full ? full : path;
     free(full);
     return result;
+}
+
+std::string test_data_dir(void) { return absolute(env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR)); }
+std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
+
+std::string test_tool(const char *relative_path)
+{
+    return absolute(env_or("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR) + std::string("/") + relative_path);
 }
 
 static double now_seconds(void)
