@@ -4,7 +4,6 @@
 # behind. Needs root, and a machine where kivurel is not installed already.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: installing a package with dpkg needs root"; exit 77; }
 if dpkg-query -W -f='${Status}' kivurel 2> /dev/null | grep -q "installed"; then
@@ -15,13 +14,13 @@ for tool in dpkg-shlibdeps desktop-file-validate; do
   command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"; exit 77; }
 done
 
-build="$(dirname "${KIVUREL_BINARY:?}")"
+# The package check_release packed and checked (a CTest fixture: ctest runs
+# that check first).
+deb="$(ls "${KIVUREL_RELEASE_DIR:?}"/*.deb 2> /dev/null)"
+[ -f "$deb" ] || { echo "SKIPPED: no package in $KIVUREL_RELEASE_DIR: check_release made none (it skipped)"; exit 77; }
 tmp="$(mktemp -d)"
 # A failed check must not leave the package on the machine.
 trap 'dpkg -r kivurel > /dev/null 2>&1; rm -rf "$tmp"' EXIT
-"$root/scripts/make_release.sh" "$build" "$tmp/dist" > "$tmp/release.log" 2>&1 ||
-  { cat "$tmp/release.log"; fail "make_release.sh"; }
-deb="$(ls "$tmp"/dist/*.deb)"
 dpkg-deb --contents "$deb" | awk '{print substr($6, 2)}' | sed 's| ->.*||' > "$tmp/contents"
 
 # What of the package's paths the machine has already: those may stay.

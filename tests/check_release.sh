@@ -12,6 +12,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build="$(dirname "${KIVUREL_BINARY:?}")"
+# The first run's files stay in KIVUREL_RELEASE_DIR for check_package_install.
+# What an earlier run left there goes first: a check that skips or refuses
+# this build leaves no package to install.
+[ -z "${KIVUREL_RELEASE_DIR:-}" ] || rm -rf "$KIVUREL_RELEASE_DIR"
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
   command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"; exit 77; }
 done
@@ -32,8 +36,11 @@ if [ -n "$(sanitizer_symbols "$KIVUREL_BINARY")" ]; then
   exit 0
 fi
 
+first="${KIVUREL_RELEASE_DIR:-$tmp/first}"
 for run in first second; do
-  "$root/scripts/make_release.sh" "$build" "$tmp/$run" > "$tmp/$run.log" 2>&1 ||
+  out="$tmp/$run"
+  [ "$run" = second ] || out="$first"
+  "$root/scripts/make_release.sh" "$build" "$out" > "$tmp/$run.log" 2>&1 ||
     { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
 done
 # shellcheck source=/dev/null
@@ -41,13 +48,13 @@ source "$build/release.env"
 deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
 archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
 # shellcheck disable=SC2012  # names of our own making
-[ "$(cd "$tmp/first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$tmp/first")"
+[ "$(cd "$first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$first")"
 for file in "$deb" "$archive"; do
-  cmp "$tmp/first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
+  cmp "$first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
 done
 echo "ok: two runs wrote byte-identical $deb and $archive"
-deb="$tmp/first/$deb"
-archive="$tmp/first/$archive"
+deb="$first/$deb"
+archive="$first/$archive"
 
 lintian --fail-on error --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
 lintian_status=$?

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +36,11 @@ static void write_bytes(const std::string &path, const std::string &bytes)
     ASSERT_TRUE(test_write_file(path, bytes)) << path;
 }
 
+static void write_bytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    ASSERT_TRUE(test_write_file(path, bytes)) << path;
+}
+
 static std::string read_bytes(const std::string &path, size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
@@ -44,33 +48,6 @@ static std::string read_bytes(const std::string &path, size_t limit)
     in.read(&bytes[0], (std::streamsize)limit);
     bytes.resize((size_t)in.gcount());
     return bytes;
-}
-
-static std::string random_bytes(unsigned seed, size_t size)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char &byte : bytes)
-        byte = (char)random();
-    return bytes;
-}
-
-// A second of a 440 Hz tone as a 16-bit mono WAV file: real audio, not MP3.
-static std::string wav_file(void)
-{
-    const int rate = 22050, frames = rate;
-    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
-    const unsigned char fmt[20] = {16, 0, 0, 0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xac, 0, 0, 2, 0, 16, 0};
-    wav.append((const char *)fmt, sizeof fmt);
-    wav += "data";
-    const uint32_t data_bytes = frames * 2, riff_bytes = 36 + data_bytes;
-    wav.append((const char *)&data_bytes, 4);
-    wav.replace(4, 4, (const char *)&riff_bytes, 4);
-    for (int i = 0; i < frames; i++) {
-        int16_t sample = (int16_t)(12000 * sin(2 * M_PI * 440.0 * i / rate));
-        wav.append((const char *)&sample, 2);
-    }
-    return wav;
 }
 
 // A working directory with the real pictures (linked) and no music yet.
@@ -126,9 +103,9 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
     for (const Case &c : cases) {
         std::string dir = dir_with_pictures();
         if (std::string(c.what) == "random bytes")
-            write_bytes(dir + "/kivurel.mp3", random_bytes(11, 200000));
+            write_bytes(dir + "/kivurel.mp3", test_random_bytes(11, 200000));
         else if (std::string(c.what) == "WAV file")
-            write_bytes(dir + "/kivurel.mp3", wav_file());
+            write_bytes(dir + "/kivurel.mp3", test_wav_tone(22050, 22050));
         else
             shell_in(dir, c.make);
         expect_plays_until_stopped(run_demo(dir), c.what);
@@ -138,13 +115,20 @@ TEST(BadMusic, UndecodableFilesPlayOnInSilence)
 struct SilentRun {
     int startup_status;
     int frames;
+    bool ended;                   // the loop ended by itself at the end of the timeline
     int frames_without_channel;   // frames after which the music still had no channel
     int flash_lit;                // flash-time gamma requests of 1.0
-    int flash_dim;                // and of 0.8
+    int flash_dim_steady;         // and of 0.8 in the steady first stretch
+    float steady_end_time;        // centiseconds: demo_time after the steady stretch
     float end_time;               // centiseconds
 };
 
-// The whole timeline on the virtual clock, in `dir`.
+// The timeline on the virtual clock in `dir`: the first half minute in steps
+// of 50 ms (through the credits, whose kicks light the screen with the real
+// track), the rest in steps of 250 ms to the end. The whole timeline at
+// 50 ms is Timeline.Steady's run.
+const int STEADY_FRAMES = 600;
+
 static SilentRun silent_timeline(const std::string &dir)
 {
     SilentRun r{};
@@ -153,20 +137,24 @@ static SilentRun silent_timeline(const std::string &dir)
         return r;
     }
     TimelinePlan plan;
+    plan.step = [](int frame) { return frame < STEADY_FRAMES ? 50u : 250u; };
     plan.after_startup = [] { display_record_clock = &demo_time; };
-    plan.after_frame = [&](int) {
+    plan.after_frame = [&](int frame) {
         r.frames_without_channel += music_channel < 0;
+        if (frame == STEADY_FRAMES - 1)
+            r.steady_end_time = demo_time;
         if (quit_requested)
             display_record_clock = nullptr;   // the frames' requests, not the shutdown's
     };
     TimelineRun run = timeline_run(plan);
     r.startup_status = run.startup_status;
     r.frames = run.frames;
+    r.ended = run.ended;
     r.end_time = run.end_time;
     for (const GammaCall &call : display_gamma_calls) {
         bool flash_time = call.demo_time < 14800.0f || call.demo_time > 16500.0f;
         r.flash_lit += flash_time && call.gamma == 1.0f;
-        r.flash_dim += flash_time && call.gamma == 0.8f;
+        r.flash_dim_steady += call.demo_time <= r.steady_end_time && call.gamma == 0.8f;
     }
     return r;
 }
@@ -183,18 +171,20 @@ static SilentRun run_silent_timeline(const std::string &dir)
 TEST(BadMusic, UndecodableMusicRetriesEveryFrameAndNeverFlashes)
 {
     std::string dir = dir_with_pictures();
-    write_bytes(dir + "/kivurel.mp3", random_bytes(12, 50000));
+    write_bytes(dir + "/kivurel.mp3", test_random_bytes(12, 50000));
     SilentRun r = run_silent_timeline(dir);
     ASSERT_EQ(r.startup_status, 0);
-    EXPECT_EQ(r.frames, 3840);
+    EXPECT_FLOAT_EQ(r.steady_end_time, STEADY_FRAMES * 5.0f);   // the clock runs on without music
+    EXPECT_TRUE(r.ended);                                         // and the demo ends by itself
     EXPECT_GE(r.end_time, 19200.0f);
     EXPECT_EQ(r.frames_without_channel, r.frames);
     EXPECT_EQ(r.flash_lit, 0);
-    EXPECT_GT(r.flash_dim, 3000);
+    EXPECT_EQ(r.flash_dim_steady, STEADY_FRAMES);                 // the flash ran, dim, on every frame
 }
 
-// A track cut in the middle of a frame plays what it has and reports its
-// end once; the demo goes on without sound.
+// A track cut in the middle of a frame, and so much shorter than the
+// timeline, plays what it has and reports its end once, exactly as the demo
+// writes it; the demo goes on without sound and ends cleanly when told.
 TEST(BadMusic, CutTrackPlaysWhatItHasAndEndsOnce)
 {
     std::string dir = dir_with_pictures();
@@ -273,9 +263,9 @@ TEST(BadPictures, EachUnloadableKindIsNamedWithItsReason)
         std::string gfx = dir + "/GFX/";
         ASSERT_TRUE(std::filesystem::remove(gfx + c.picture)) << c.picture;
         if (std::string(c.what) == "random bytes")
-            write_bytes(gfx + c.picture, random_bytes(5, 30000));
+            write_bytes(gfx + c.picture, test_random_bytes(5, 30000));
         else if (std::string(c.what) == "a WAV file")
-            write_bytes(gfx + c.picture, wav_file());
+            write_bytes(gfx + c.picture, test_wav_tone(22050, 22050));
         else
             shell_in(gfx, c.make);
         RunResult r = run_demo(dir);
@@ -324,11 +314,11 @@ TEST(BadInputTools, CaptureAndGeneratorsFailClearlyOrCarryOn)
     const std::string capture = test_tool("capture/kivurel_capture");
     ASSERT_EQ(access(capture.c_str(), X_OK), 0) << "the build makes " << capture;
     std::string noise = dir_with_pictures();
-    write_bytes(noise + "/kivurel.mp3", random_bytes(13, 40000));
+    write_bytes(noise + "/kivurel.mp3", test_random_bytes(13, 40000));
     std::string out = test_temp_dir("tool-out");
-    RunResult r = test_run({capture, "--data", noise, "--stills", "61.5", "--stills-dir", out}, "", {}, 120.0);
+    RunResult r = test_run({capture, "--data", noise, "--stills", "0.5", "--stills-dir", out}, "", {}, 120.0);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(access((out + "/still-061.50.png").c_str(), R_OK), 0) << r.err;
+    EXPECT_EQ(access((out + "/still-000.50.png").c_str(), R_OK), 0) << r.err;
 
     std::string broken = test_linked_data("bad-picture");
     ASSERT_TRUE(std::filesystem::remove(broken + "/GFX/orava.png"));   // the link, not the build's file

@@ -13,15 +13,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-// Absolute, as the runs below start in directories of their own.
-static std::string absolute(const std::string &path)
-{
-    char *full = realpath(path.c_str(), nullptr);
-    std::string result = full ? full : path;
-    free(full);
-    return result;
-}
-
 static std::string capture_binary(void)
 {
     return test_tool("capture/kivurel_capture");
@@ -31,7 +22,7 @@ static RunResult capture(std::vector<std::string> args, const std::string &workd
                          const std::vector<std::string> &env = {}, int signal_number = 0,
                          const RunCondition &signal_when = nullptr)
 {
-    args.insert(args.begin(), {capture_binary(), "--data", absolute(test_data_dir())});
+    args.insert(args.begin(), {capture_binary(), "--data", test_data_dir()});
     return test_run(args, workdir, env, 300.0, signal_number, signal_when);
 }
 

@@ -1,8 +1,9 @@
 // Faults while the demo runs: the process stopped for seconds and let go
-// again, a quit while the pictures are still loading, a track that ends
-// before the timeline does, and what is left behind after shutdown.
+// again, a quit while the pictures are still loading, and what is left
+// behind after shutdown. (A track that ends before the timeline does is
+// BadMusic.CutTrackPlaysWhatItHasAndEndsOnce.)
 #include "driver/demo.h"
-#include "test_mp3.h"
+#include "driver/main_loop.h"
 #include "test_support.h"
 #include "timeline_run.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -26,64 +28,97 @@ static void pause_seconds(double seconds)
     nanosleep(&ts, nullptr);
 }
 
-// The demo started in `dir` with its standard output and error going to
-// files in that directory.
-static pid_t start_demo(const std::string &dir)
+// Waits for the byte `expected` from `fd`; false at the end of the pipe, on
+// another byte, or after `timeout_s`.
+static bool read_mark(int fd, char expected, double timeout_s)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open("demo.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open("demo.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execl(test_binary().c_str(), test_binary().c_str(), (char *)nullptr);
-        _exit(127);
+    struct pollfd ready = {fd, POLLIN, 0};
+    char mark = 0;
+    return poll(&ready, 1, (int)(timeout_s * 1000)) == 1 && read(fd, &mark, 1) == 1 && mark == expected;
+}
+
+const double STALL_SECONDS = 2.0;   // how long the process is stopped
+const int FRAMES_AROUND = 10;       // frames run before the stall and after it
+
+struct StallRun {
+    int startup_status;
+    float longest_step;        // centiseconds: the largest frame_delta once running
+    int frames_after;          // frames after the one that took it
+    float end_time;            // centiseconds
+    bool ended;                // the loop ended (on SIGTERM)
+};
+
+// The demo on the real clock in the data directory, its output into files
+// in `dir`. It writes 'r' to `marks` once running and 'g' once it has gone
+// on for a few frames after a step of at least the stall's length.
+static StallRun run_through_stall(const std::string &dir, int marks)
+{
+    StallRun r{};
+    int out = open((dir + "/demo.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((dir + "/demo.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    r.startup_status = chdir(test_data_dir().c_str()) == 0 ? demo_startup() : -1;
+    if (r.startup_status != 0)
+        return r;
+    bool running = true, went_on = false;
+    for (int frame = 0; running; frame++) {
+        running = main_loop_frame();
+        if (frame == FRAMES_AROUND && write(marks, "r", 1) != 1)
+            break;
+        if (frame <= FRAMES_AROUND)
+            continue;   // the first step is the whole start-up
+        if (frame_delta > r.longest_step) {
+            r.longest_step = frame_delta;
+            r.frames_after = 0;
+        } else {
+            r.frames_after++;
+        }
+        if (!went_on && r.longest_step >= STALL_SECONDS * 100.0 && r.frames_after == FRAMES_AROUND)
+            went_on = write(marks, "g", 1) == 1;
     }
-    return pid;
+    r.end_time = demo_time;
+    r.ended = !running;
+    demo_shutdown();
+    return r;
 }
 
-static bool still_running(pid_t pid)
-{
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-// The exit status (128 + signal when killed), or -1 after killing a demo
-// that did not end within `timeout_s`.
-static int wait_for_end(pid_t pid, double timeout_s)
-{
-    for (double waited = 0; waited < timeout_s; waited += 0.01) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pause_seconds(0.01);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
-// Stopped (as a laptop sleeps, or a debugger holds it) for four seconds in
+// Stopped (as a laptop sleeps, or a debugger holds it) for two seconds in
 // the middle of a scene: the next frame takes the whole pause as one step,
-// and the demo goes on and ends cleanly when told.
+// and the demo goes on and ends cleanly when told, saying nothing.
 TEST(Faults, LongStallIsOneStepAndTheDemoGoesOn)
 {
-    std::string dir = test_linked_data("stall");
-    pid_t pid = start_demo(dir);
-    ASSERT_GT(pid, 0);
-    pause_seconds(2.5);
-    ASSERT_TRUE(still_running(pid));
-    kill(pid, SIGSTOP);
-    pause_seconds(4.0);
-    kill(pid, SIGCONT);
-    pause_seconds(1.5);
-    EXPECT_TRUE(still_running(pid)) << test_read_file(dir + "/demo.err");
-    kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for_end(pid, 20.0), 0) << test_read_file(dir + "/demo.err");
+    std::string dir = test_temp_dir("stall");
+    int marks[2];
+    ASSERT_EQ(pipe(marks), 0);
+    bool running = false, went_on = false;
+    StallRun failed{};
+    failed.startup_status = -1;
+    StallRun r = test_in_child<StallRun>(
+        [&] {
+            close(marks[0]);
+            return run_through_stall(dir, marks[1]);
+        },
+        failed,
+        [&](int pid) {
+            close(marks[1]);
+            running = read_mark(marks[0], 'r', 120.0);
+            if (running) {
+                kill(pid, SIGSTOP);
+                pause_seconds(STALL_SECONDS);
+                kill(pid, SIGCONT);
+                went_on = read_mark(marks[0], 'g', 60.0);
+            }
+            kill(pid, SIGTERM);
+            close(marks[0]);
+        });
+    ASSERT_EQ(r.startup_status, 0) << test_read_file(dir + "/demo.out");
+    ASSERT_TRUE(running) << "the demo was never seen running";
+    EXPECT_TRUE(went_on) << "no frame went on after a step of the stall's length";
+    EXPECT_GE(r.longest_step, STALL_SECONDS * 100.0);   // not cut short, not spread over frames
+    EXPECT_GE(r.frames_after, FRAMES_AROUND);
+    EXPECT_TRUE(r.ended);
+    EXPECT_LT(r.end_time, DEMO_END_TIME);                 // it was SIGTERM that ended it
     EXPECT_EQ(test_read_file(dir + "/demo.out"), "");
     EXPECT_EQ(test_read_file(dir + "/demo.err"), "");
 }
@@ -113,34 +148,15 @@ static bool loading_pictures(pid_t pid)
 TEST(Faults, QuitDuringLoadingEndsCleanlyAfterTheFirstFrame)
 {
     std::string dir = test_linked_data("quit-loading");
-    pid_t pid = start_demo(dir);
-    ASSERT_GT(pid, 0);
     bool caught = false;
-    for (int i = 0; i < 20000 && !caught && still_running(pid); i++) {
-        caught = loading_pictures(pid);
-        if (!caught)
-            pause_seconds(0.0005);
-    }
-    kill(pid, SIGTERM);
-    int status = wait_for_end(pid, 20.0);
+    RunResult r = test_run({test_binary()}, dir, {}, 20.0, SIGTERM, [&](const RunResult &so_far) {
+        caught = loading_pictures(so_far.pid);
+        return caught;
+    });
     EXPECT_TRUE(caught) << "the demo was never seen loading";
-    EXPECT_EQ(status, 0) << test_read_file(dir + "/demo.err");
-    EXPECT_EQ(test_read_file(dir + "/demo.out"), "");
-}
-
-// A track much shorter than the timeline: the notice comes once, exactly as
-// the demo writes it, and the demo goes on in silence.
-TEST(Faults, TrackEndingEarlyIsReportedOnce)
-{
-    std::string dir = test_temp_dir("short-track");
-    std::filesystem::create_symlink(test_data_dir() + "/GFX", dir + "/GFX");
-    std::vector<unsigned char> mp3 = test_tone_mp3(44100, 1.0, 330.0, 0.5);
-    ASSERT_GT(mp3.size(), 1000u);
-    ASSERT_TRUE(test_write_file(dir + "/kivurel.mp3", std::string(mp3.begin(), mp3.end())));
-    RunResult r = test_run({test_binary()}, dir, {}, 60.0, SIGTERM, test_output_holds("STREAM ENDED!!\n"));
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "\nSTREAM ENDED!!\n");
+    EXPECT_EQ(r.out, "");
 }
 
 static int count_entries(const char *path)

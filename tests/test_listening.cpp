@@ -5,6 +5,7 @@
 // be the track, with no more holes than the plain client's (none on a quiet
 // machine), and the flash must light with the beat that is heard. Skips
 // where PulseAudio cannot start.
+#include "common/quantile.h"
 #include "display/display.h"
 #include "listen.h"
 #include "music/music.h"
@@ -83,9 +84,9 @@ TEST(Listening, TheWholeDemoThroughPulseAudioIsTheTrackWithTheFlashOnTheHeardBea
 
     std::vector<double> offsets = listen_flash_offsets_ms(
         heard.run.flash_s, listen_heard_crossings(heard.recording), FLASH_WINDOW_S);
-    double median = listen_quantile(offsets, 0.5);
+    double median = tool_quantile(offsets, 0.5);
     printf("flash minus heard beat: median %.1f ms, p10 %.1f, p90 %.1f over %zu of %zu lightings\n", median,
-           listen_quantile(offsets, 0.1), listen_quantile(offsets, 0.9), offsets.size(), heard.run.flash_s.size());
+           tool_quantile(offsets, 0.1), tool_quantile(offsets, 0.9), offsets.size(), heard.run.flash_s.size());
     ASSERT_GT(heard.run.flash_s.size(), 100u);
     EXPECT_GT(offsets.size(), heard.run.flash_s.size() * 8 / 10);
     EXPECT_LT(std::fabs(median), FLASH_LIMIT_MS);

@@ -238,11 +238,7 @@ TEST(Pictures, LabelFontHasOneGlyphPerPrintableCodeAndFitsTheBar)
 
 TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
 {
-    const char *tools = getenv("KIVUREL_TOOLS_DIR");
-    char *here = realpath(tools ? tools : "../tools", nullptr);  // the run changes directory
-    ASSERT_NE(here, nullptr);
-    std::string generator = std::string(here) + "/pictures/kivurel_pictures";
-    free(here);
+    std::string generator = test_tool("pictures/kivurel_pictures");
     std::string dir = test_temp_dir("pictures_again");
     const std::vector<std::string> names = {file_of(&grid_font_image), label_font_file(), file_of(&grass_sprite),
                                             file_of(&wave_frames[7]), file_of(&wave_backdrop)};

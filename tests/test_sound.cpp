@@ -234,31 +234,6 @@ TEST(LevelMeter, ReadsTheWindowThatIsHeardNow)
     }
 }
 
-// A WAV file of a short tone: valid audio, but not MP3.
-static std::vector<unsigned char> make_wav(void)
-{
-    const int frames = 4000;
-    std::vector<unsigned char> wav(44 + frames * 2);
-    const unsigned char header[44] = {'R', 'I', 'F', 'F', 0x24, 0x1f, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                      16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
-                                      'd', 'a', 't', 'a', 0x00, 0x1f, 0, 0};
-    memcpy(wav.data(), header, sizeof header);
-    for (int i = 0; i < frames; i++) {
-        int16_t sample = (int16_t)(12000 * sin(2.0 * PI * 440.0 * i / 44100.0));
-        memcpy(&wav[44 + i * 2], &sample, 2);
-    }
-    return wav;
-}
-
-static std::vector<unsigned char> random_bytes(unsigned seed, size_t size)
-{
-    std::mt19937 random(seed);
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char &byte : bytes)
-        byte = (unsigned char)random();
-    return bytes;
-}
-
 // Data that is not MP3 gives no stream, and a start with no stream fails.
 TEST_F(SoundOffline, RefusesWhatIsNotMp3)
 {
@@ -268,11 +243,11 @@ TEST_F(SoundOffline, RefusesWhatIsNotMp3)
     std::vector<unsigned char> truncated(mp3.begin(), mp3.begin() + 900);   // the tag frame and a part of one
     struct Case { const char *what; std::vector<unsigned char> data; };
     const Case cases[] = {
-        {"random bytes, 1 KiB", random_bytes(1, 1024)},
-        {"random bytes, 64 KiB", random_bytes(2, 65536)},
-        {"random bytes, 30 KiB", random_bytes(3, 30001)},
+        {"random bytes, 1 KiB", test_random_bytes(1, 1024)},
+        {"random bytes, 64 KiB", test_random_bytes(2, 65536)},
+        {"random bytes, 30 KiB", test_random_bytes(3, 30001)},
         {"zeros", std::vector<unsigned char>(8192, 0)},
-        {"a WAV file", make_wav()},
+        {"a WAV file", test_wav_tone(44100, 4000)},
         {"a PNG file", png},
         {"a cut MP3", truncated},
     };
@@ -296,7 +271,7 @@ TEST_F(SoundOffline, RefusesRandomBlocks)
 {
     int accepted = 0;
     for (unsigned seed = 100; seed < 400; seed++) {
-        std::vector<unsigned char> bytes = random_bytes(seed, 512 + seed * 97 % 40000);
+        std::vector<unsigned char> bytes = test_random_bytes(seed, 512 + seed * 97 % 40000);
         FSOUND_STREAM *stream = open_memory(bytes);
         accepted += stream != nullptr;
         FSOUND_Stream_Close(stream);

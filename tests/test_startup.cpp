@@ -131,6 +131,20 @@ static bool blank(SDL_Surface *s)
     return true;
 }
 
+// The surfaces the catalogue's rows fill: every frame of every row with a
+// handle, each handle once. A handle two rows claim counts once, so it
+// shows against a count of the rows' frames.
+static int catalogue_surfaces(void)
+{
+    std::set<SDL_Surface **> handles;
+    for (int i = 0; i < catalogue_size(); i++) {
+        const CatalogueRow &row = catalogue_row(i);
+        for (int frame = 0; row.handle && frame < row.count; frame++)
+            handles.insert(row.handle + frame);
+    }
+    return (int)handles.size();
+}
+
 // What loading needs: the build's data as working directory, and a screen.
 static bool open_video_in_data_dir(void)
 {
@@ -177,7 +191,7 @@ TEST(Startup, EveryCatalogueRowFillsItsHandleWithItsSizeAndKey)
     LoadReport failed{};
     LoadReport r = test_in_child<LoadReport>(load_and_check, failed);
     ASSERT_TRUE(r.loaded);
-    EXPECT_EQ(r.surfaces, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
+    EXPECT_EQ(r.surfaces, catalogue_surfaces());
     EXPECT_EQ(r.mismatches, 0) << r.first;
     EXPECT_TRUE(r.canvases_blank);
     EXPECT_EQ(r.canvas_alpha, 99);
@@ -427,7 +441,7 @@ TEST(Startup, PicturesDecodeIntoMemoryAdvisedForHugePages)
         },
         failed);
     ASSERT_EQ(r.started, 0);
-    EXPECT_EQ(r.pictures, WAVE_FRAME_COUNT + FINALE_FRAME_COUNT + GRASS_FRAME_COUNT + 22);
+    EXPECT_EQ(r.pictures, catalogue_surfaces());
     EXPECT_EQ(r.not_advised, 0) << "of " << r.pictures << ", the first " << r.first;
     EXPECT_EQ(r.advised_outside_heap, 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <random>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -84,27 +86,28 @@ uint32_t test_pixel(SDL_Surface *s, int x, int y)
     }
 }
 
-uint32_t test_rgb(SDL_Surface *s, uint8_t r, uint8_t g, uint8_t b)
-{
-    return SDL_MapRGB(s->format, r, g, b);
-}
-
 static std::string env_or(const char *name, const char *fallback)
 {
     const char *v = getenv(name);
     return v && *v ? v : fallback;
 }
 
-std::string test_data_dir(void) { return env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR); }
-std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
-
-std::string test_tool(const char *relative_path)
+// Absolute, as runs start in directories of their own; `path` as it is when
+// it does not exist.
+static std::string absolute(const std::string &path)
 {
-    std::string path = env_or("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR) + std::string("/") + relative_path;
     char *full = realpath(path.c_str(), nullptr);
     std::string result = full ? full : path;
     free(full);
     return result;
+}
+
+std::string test_data_dir(void) { return absolute(env_or("KIVUREL_DATA_DIR", KIVUREL_TEST_DATA_DIR)); }
+std::string test_binary(void) { return env_or("KIVUREL_BINARY", KIVUREL_TEST_BINARY); }
+
+std::string test_tool(const char *relative_path)
+{
+    return absolute(env_or("KIVUREL_TOOLS_DIR", KIVUREL_TEST_TOOLS_DIR) + std::string("/") + relative_path);
 }
 
 static double now_seconds(void)
@@ -139,7 +142,7 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
                    const std::vector<std::string> &env, double timeout_s,
                    int signal_number, const RunCondition &signal_when)
 {
-    RunResult r{-1, false, "", ""};
+    RunResult r{-1, -1, false, "", ""};
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         return r;
@@ -162,6 +165,7 @@ RunResult test_run(const std::vector<std::string> &argv, const std::string &work
         execv(args[0], args.data());
         _exit(127);
     }
+    r.pid = pid;
     close(out_pipe[1]);
     close(err_pipe[1]);
     fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
@@ -211,6 +215,55 @@ bool test_write_file(const std::string &path, const std::string &bytes)
     return !out.fail();
 }
 
+bool test_write_file(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    return test_write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<unsigned char> test_random_bytes(unsigned seed, size_t size)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(size);
+    for (unsigned char &byte : bytes)
+        byte = (unsigned char)random();
+    return bytes;
+}
+
+// Appends `value` as `size` little-endian bytes, or a four-letter tag.
+static void append_le(std::vector<unsigned char> *bytes, uint32_t value, int size)
+{
+    for (int i = 0; i < size; i++)
+        bytes->push_back((unsigned char)(value >> (8 * i)));
+}
+
+static void append_tag(std::vector<unsigned char> *bytes, const char *tag)
+{
+    for (int i = 0; i < 4; i++)
+        bytes->push_back((unsigned char)tag[i]);
+}
+
+std::vector<unsigned char> test_wav_tone(int rate, int frames)
+{
+    const uint32_t data_bytes = (uint32_t)frames * 2;
+    std::vector<unsigned char> wav;
+    append_tag(&wav, "RIFF");
+    append_le(&wav, 36 + data_bytes, 4);
+    append_tag(&wav, "WAVE");
+    append_tag(&wav, "fmt ");
+    append_le(&wav, 16, 4);                   // the format chunk's size
+    append_le(&wav, 1, 2);                    // PCM
+    append_le(&wav, 1, 2);                    // mono
+    append_le(&wav, (uint32_t)rate, 4);
+    append_le(&wav, (uint32_t)rate * 2, 4);   // bytes per second
+    append_le(&wav, 2, 2);                    // bytes per frame
+    append_le(&wav, 16, 2);                   // bits per sample
+    append_tag(&wav, "data");
+    append_le(&wav, data_bytes, 4);
+    for (int i = 0; i < frames; i++)
+        append_le(&wav, (uint16_t)(int16_t)(12000 * sin(2 * M_PI * 440.0 * i / rate)), 2);
+    return wav;
+}
+
 static std::vector<std::string> temp_dirs;   // made by this process, removed at its end
 static pid_t temp_dirs_owner;
 
@@ -242,7 +295,8 @@ std::string test_temp_dir(const char *name)
     return dir;
 }
 
-bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size)
+bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size,
+                    const ChildMeanwhile &meanwhile)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -255,6 +309,8 @@ bool test_child_run(const std::function<void(void *report)> &body, void *report,
         _exit(write(fds[1], out.data(), size) == (ssize_t)size ? 0 : 3);
     }
     close(fds[1]);
+    if (meanwhile)
+        meanwhile(pid);
     std::vector<char> in(size);
     size_t got = 0;
     for (ssize_t n; got < size && (n = read(fds[0], in.data() + got, size - got)) > 0;)

@@ -21,9 +21,6 @@ SDL_Surface *test_screen(void);
 // Raw pixel value at (x, y).
 uint32_t test_pixel(SDL_Surface *surface, int x, int y);
 
-// The screen's value for an RGB colour.
-uint32_t test_rgb(SDL_Surface *surface, uint8_t r, uint8_t g, uint8_t b);
-
 // The data directory the build made, the demo binary, and a tool the build
 // made ("capture/kivurel_capture"), as an absolute path.
 std::string test_data_dir(void);
@@ -35,6 +32,7 @@ std::string test_tool(const char *relative_path);
 // When `signal_number` is set, that signal is sent once `signal_when`
 // holds; it is asked every few milliseconds with the output so far.
 struct RunResult {
+    int pid;             // the program's process, while it runs
     int status;          // exit status, or 128 + signal when killed by one
     bool timed_out;
     std::string out;     // standard output
@@ -57,6 +55,14 @@ RunCondition test_output_holds(const std::string &text);
 // (false when it cannot be).
 std::string test_read_file(const std::string &path);
 bool test_write_file(const std::string &path, const std::string &bytes);
+bool test_write_file(const std::string &path, const std::vector<unsigned char> &bytes);
+
+// Bytes of no format: the same `size` bytes for the same `seed`.
+std::vector<unsigned char> test_random_bytes(unsigned seed, size_t size);
+
+// A WAV file (16-bit mono PCM) of a 440 Hz tone, `frames` samples at
+// `rate`: real audio, but not MP3 and not a picture.
+std::vector<unsigned char> test_wav_tone(int rate, int frames);
 
 // A fresh empty directory under the system's temporary directory. It is
 // removed, with all it holds, when the test program ends.
@@ -69,14 +75,18 @@ std::string test_linked_data(const char *name);
 
 // Runs `body` in a forked child and hands back the plain struct it returns:
 // the demo's state lives for one run, so each run gets a process of its own.
-// False (and a test failure) when the child died or returned nothing.
-bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size);
+// `meanwhile`, when given, runs in the test program with the child's process
+// while the child runs (to stop it, signal it). False (and a test failure)
+// when the child died or returned nothing.
+typedef std::function<void(int pid)> ChildMeanwhile;
+bool test_child_run(const std::function<void(void *report)> &body, void *report, size_t size,
+                    const ChildMeanwhile &meanwhile = nullptr);
 
 template <typename Report>
-Report test_in_child(const std::function<Report()> &body, Report failed)
+Report test_in_child(const std::function<Report()> &body, Report failed, const ChildMeanwhile &meanwhile = nullptr)
 {
     Report report = failed;
-    if (!test_child_run([&](void *out) { *(Report *)out = body(); }, &report, sizeof report))
+    if (!test_child_run([&](void *out) { *(Report *)out = body(); }, &report, sizeof report, meanwhile))
         return failed;
     return report;
 }

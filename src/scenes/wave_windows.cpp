@@ -15,10 +15,8 @@ double window_phase[WAVE_WINDOW_COUNT] = {};
 
 const double SEQUENCE_SPEED = 0.4;   // frames per centisecond
 const double WAVE_SPEED = 0.02;      // radians per centisecond
-const int WINDOW_SPACING = 100;      // pixels between window left edges
 const double WAVE_AMPLITUDE = 50.0;  // pixels
 const double WAVE_CENTRE = 100.0;    // screen row
-const SDL_Rect WINDOW_SOURCE = {220, 115, 200, 170};  // on the canvas
 
 void advance_sequence_frame(void)
 {
@@ -35,8 +33,8 @@ static void draw_window(int i)
     *phase = *phase + WAVE_SPEED * frame_delta;
     if (!wave_canvas)
         return;
-    SDL_Rect source = WINDOW_SOURCE;
-    SDL_Rect place = {(Sint16)(WINDOW_SPACING * i), y, 0, 0};
+    SDL_Rect source = WAVE_WINDOW_SOURCE;
+    SDL_Rect place = {(Sint16)(WAVE_WINDOW_SPACING * i), y, 0, 0};
     SDL_UpperBlit(wave_canvas, &source, screen, &place);
 }
 

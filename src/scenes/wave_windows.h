@@ -1,8 +1,12 @@
 // The wave windows: seven translucent windows bob on a travelling sine wave
 // over a backdrop, each showing the middle of a looping 53-frame animation.
 #pragma once
+#include <SDL.h>
 
 enum { WAVE_WINDOW_COUNT = 7 };
+
+const int WAVE_WINDOW_SPACING = 100;                       // pixels between window left edges
+const SDL_Rect WAVE_WINDOW_SOURCE = {220, 115, 200, 170};  // what each window shows of the canvas
 
 // Position in a 53-frame sequence (frames); starts at 1. The end roll
 // advances it by the same rule, so its animation resumes where this left off.

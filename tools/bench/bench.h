@@ -19,10 +19,6 @@ double bench_children_cpu_us(void);
 // not start).
 int bench_run_quietly(const std::vector<std::string> &args, const std::string &workdir);
 
-// Order statistics of a sample (sorted in place): q from 0 to 1.
-double bench_quantile(std::vector<double> *values, double q);
-double bench_median(std::vector<double> values);
-
 // What a child measured: named values, one "name value" line each.
 typedef std::map<std::string, double> BenchResult;
 void bench_result_write(const BenchResult &result, const char *path);
@@ -41,8 +37,8 @@ bool bench_run_child(const char *mode, const std::string &data_dir, BenchResult 
 // The capture tool beside this program in the build tree.
 std::string bench_capture_binary(void);
 
-// Runs the capture tool over a stretch of the timeline at 1280x800; gives the
-// frames written, its wall time and the CPU time of it and its ffmpeg.
+// Runs the capture tool over a stretch of the timeline at its defaults; gives
+// the frames written, its wall time and the CPU time of it and its ffmpeg.
 bool bench_run_capture(const std::string &data_dir, double from, double to, BenchResult *result);
 
 // The capture against libx264 alone on the same frames with the same

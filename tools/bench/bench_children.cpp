@@ -2,6 +2,9 @@
 // SDL's dummy video and audio drivers.
 #include "bench.h"
 #include "assets/asset_handles.h"
+#include "common/capture_defaults.h"
+#include "common/offline.h"
+#include "common/quantile.h"
 #include "driver/asset_loader.h"
 #include "driver/demo.h"
 #include "driver/heap.h"
@@ -9,6 +12,7 @@
 #include "driver/main_loop.h"
 #include "music/music.h"
 #include "scenes/starfield.h"
+#include "scenes/wave_windows.h"
 #include "sound/sound_offline.h"
 
 #include <SDL_image.h>
@@ -16,7 +20,6 @@
 #include <cstdint>
 #include <sys/resource.h>
 
-static const double FRAME_RATE = 60.0;   // frames per second of the virtual clock
 static const int REPEATS = 2000;         // frames per synthetic measurement
 
 // Start-up to the first flip, on start-up's huge-page heap or without it.
@@ -65,16 +68,16 @@ int bench_child_decode(const char *result_path, bool huge_pages)
     return failed == 0 ? 0 : 1;
 }
 
-static void add_stats(BenchResult *result, const std::string &name, std::vector<double> *times)
+static void add_stats(BenchResult *result, const std::string &name, const std::vector<double> &times)
 {
-    (*result)[name + "_first"] = times->empty() ? 0.0 : (*times)[0];
-    (*result)[name + "_median"] = bench_quantile(times, 0.5);
-    (*result)[name + "_p99"] = bench_quantile(times, 0.99);
-    (*result)[name + "_max"] = bench_quantile(times, 1.0);
-    (*result)[name + "_frames"] = (double)times->size();
+    (*result)[name + "_first"] = times.empty() ? 0.0 : times[0];
+    (*result)[name + "_median"] = tool_quantile(times, 0.5);
+    (*result)[name + "_p99"] = tool_quantile(times, 0.99);
+    (*result)[name + "_max"] = tool_quantile(times, 1.0);
+    (*result)[name + "_frames"] = (double)times.size();
 }
 
-// The whole timeline at 60 frames per second, each frame timed alone; the
+// The whole timeline at the capture's frame rate, each frame timed alone; the
 // audio of each frame is pulled after it, untimed, as the capture does.
 static void time_timeline(BenchResult *result)
 {
@@ -82,20 +85,16 @@ static void time_timeline(BenchResult *result)
     std::vector<int16_t> audio;
     bool more = true;
     for (long k = 0; more; k++) {
-        clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / FRAME_RATE);
         double begin = bench_thread_us();
-        more = main_loop_frame();
+        more = offline_frame_run(k, CAPTURE_DEFAULT_FPS);
         double spent = bench_thread_us() - begin;
         int scene = bench_scene_of_time(demo_time);
         if (scene >= 0)
             times[scene].push_back(spent);
-        double rate = sound_mix_rate();
-        int samples = (int)(llround((k + 1) * rate / FRAME_RATE) - llround(k * rate / FRAME_RATE));
-        audio.resize((size_t)samples * 2);
-        sound_render(audio.data(), samples);
+        offline_frame_audio(k, CAPTURE_DEFAULT_FPS, &audio);
     }
     for (int i = 0; i < bench_scene_count(); i++)
-        add_stats(result, "scene" + std::to_string(i), &times[i]);
+        add_stats(result, "scene" + std::to_string(i), times[i]);
 }
 
 // The floor every frame stands on: clear and flip, nothing else.
@@ -108,7 +107,7 @@ static void time_bare_frames(BenchResult *result)
         SDL_Flip(screen);
         times.push_back(bench_thread_us() - begin);
     }
-    add_stats(result, "bare", &times);
+    add_stats(result, "bare", times);
 }
 
 // The software gamma over a full picture: at one value (the beat flash's
@@ -127,8 +126,8 @@ static void time_gamma(BenchResult *result)
         display_apply_gamma(screen, 0.5f + i * 0.001f);
         changing.push_back(bench_thread_us() - begin);
     }
-    add_stats(result, "gamma", &steady);
-    add_stats(result, "gamma_new_value", &changing);
+    add_stats(result, "gamma", steady);
+    add_stats(result, "gamma_new_value", changing);
 }
 
 // What the starfield cannot go below: clear, backdrop, 300 glow sprites
@@ -146,7 +145,7 @@ static void time_starfield_floor(BenchResult *result)
         display_flip();
         times.push_back(bench_thread_us() - begin);
     }
-    add_stats(result, "floor_starfield", &times);
+    add_stats(result, "floor_starfield", times);
 }
 
 // The wave windows' floor: clear, backdrop, one animation frame onto the
@@ -161,14 +160,14 @@ static void time_wave_floor(BenchResult *result)
         SDL_BlitSurface(wave_backdrop, nullptr, screen, nullptr);
         SDL_BlitSurface(wave_frames[i % WAVE_FRAME_COUNT], nullptr, wave_canvas, nullptr);
         for (int w = -1; w <= 5; w++) {
-            SDL_Rect source = {220, 115, 200, 170};
-            SDL_Rect place = {(Sint16)(100 * w), (Sint16)(50 + w * 10), 0, 0};
+            SDL_Rect source = WAVE_WINDOW_SOURCE;
+            SDL_Rect place = {(Sint16)(WAVE_WINDOW_SPACING * w), (Sint16)(50 + w * 10), 0, 0};
             SDL_UpperBlit(wave_canvas, &source, screen, &place);
         }
         display_flip();
         times.push_back(bench_thread_us() - begin);
     }
-    add_stats(result, "floor_wave", &times);
+    add_stats(result, "floor_wave", times);
 }
 
 int bench_child_frames(const char *result_path)
@@ -190,14 +189,6 @@ int bench_child_frames(const char *result_path)
     return 0;
 }
 
-static bool sound_ended;
-
-static signed char sound_end_noted(FSOUND_STREAM *, void *, int, void *)
-{
-    sound_ended = true;
-    return 1;
-}
-
 // The whole track through the sound layer (decode, resample, mix, level
 // meter) in device-sized pulls, against the time it plays for.
 int bench_child_sound(const char *result_path)
@@ -208,16 +199,12 @@ int bench_child_sound(const char *result_path)
     if (demo_startup() != 0)
         return 1;
     main_loop_frame();   // starts the music
-    FSOUND_Stream_SetEndCallback(music_stream, sound_end_noted, nullptr);
     const int pull = 512;                     // frames, as the device asks
-    std::vector<int16_t> audio(pull * 2);
-    double frames = 0, limit = sound_mix_rate() * 600.0;
     double begin = bench_thread_us();
-    while (!sound_ended && frames < limit) {
-        sound_render(audio.data(), pull);
-        FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
-        frames += pull;
-    }
+    long frames = offline_track_pull(music_stream, pull, (long)(sound_mix_rate() * 600.0), true,
+                                     [](const int16_t *, int) {
+                                         FSOUND_GetCurrentLevels(music_channel, &level_left, &level_right);
+                                     });
     BenchResult result;
     result["sound_cpu_us"] = bench_thread_us() - begin;
     result["sound_seconds"] = frames / sound_mix_rate();

@@ -1,6 +1,7 @@
 // Clocks, statistics, and the child processes the measurements run in.
 #include "bench.h"
-#include "driver/program_dir.h"
+#include "common/capture_defaults.h"
+#include "common/program_dir.h"
 #include "driver/schedule.h"
 
 #include <algorithm>
@@ -32,20 +33,6 @@ double bench_thread_us(void)
 double bench_wall_us(void)
 {
     return clock_us(CLOCK_MONOTONIC);
-}
-
-double bench_quantile(std::vector<double> *values, double q)
-{
-    if (values->empty())
-        return 0.0;
-    std::sort(values->begin(), values->end());
-    size_t index = (size_t)(q * (values->size() - 1) + 0.5);
-    return (*values)[index];
-}
-
-double bench_median(std::vector<double> values)
-{
-    return bench_quantile(&values, 0.5);
 }
 
 void bench_result_write(const BenchResult &result, const char *path)
@@ -137,7 +124,7 @@ bool bench_run_capture(const std::string &data_dir, double from, double to, Benc
                                     "--output", output}, data_dir);
     (*result)["wall_us"] = bench_wall_us() - wall_before;
     (*result)["cpu_us"] = bench_children_cpu_us() - cpu_before;   // the capture and its ffmpeg runs
-    (*result)["frames"] = (to - from) * 60.0;
+    (*result)["frames"] = (to - from) * CAPTURE_DEFAULT_FPS;
     unlink(output.c_str());
     if (status != 0)
         fprintf(stderr, "kivurel_bench: the capture tool failed (status %d)\n", status);

@@ -4,6 +4,7 @@
 // recording is followed through the track for dropouts. The demo's flash is
 // timed against the beat heard in its recording.
 #include "bench.h"
+#include "common/quantile.h"
 #include "display/display.h"
 #include "listen.h"
 #include "music/music.h"
@@ -74,8 +75,8 @@ static void print_listening(double seconds, int busy_loops, const ListenDemoRun 
                    listen_dropouts(plain, track, until_s));
     std::vector<double> offsets = listen_flash_offsets_ms(run.flash_s, listen_heard_crossings(demo), 0.15);
     printf("  flash minus heard beat: median %.1f ms (p10 %.1f, p90 %.1f) over %zu of %zu lightings   goal +-17 ms: %s\n",
-           listen_quantile(offsets, 0.5), listen_quantile(offsets, 0.1), listen_quantile(offsets, 0.9), offsets.size(),
-           run.flash_s.size(), std::fabs(listen_quantile(offsets, 0.5)) <= 17.0 && !offsets.empty() ? "ok" : "MISSED");
+           tool_quantile(offsets, 0.5), tool_quantile(offsets, 0.1), tool_quantile(offsets, 0.9), offsets.size(),
+           run.flash_s.size(), std::fabs(tool_quantile(offsets, 0.5)) <= 17.0 && !offsets.empty() ? "ok" : "MISSED");
     printf("  demo frames: %d, longest %.1f ms\n", run.frames, run.longest_frame_ms);
 }
 

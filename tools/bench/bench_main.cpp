@@ -2,7 +2,9 @@
 // a bare clear-and-flip frame measured in the same runs.
 #include "bench.h"
 #include "driver/picture_queue.h"
-#include "driver/tool_options.h"
+#include "common/capture_defaults.h"
+#include "common/quantile.h"
+#include "common/tool_options.h"
 
 #include <climits>
 #include <cmath>
@@ -22,7 +24,7 @@ static const char *USAGE =
     "CPU time of the drawing thread.\n"
     "\n"
     "      --runs N             runs of each measurement (default 3)\n"
-    "      --capture-seconds S  seconds of timeline to capture at 1280x800\n"
+    "      --capture-seconds S  seconds of timeline to capture at %dx%d\n"
     "                           (default 20; 0 skips the capture)\n"
     "      --startup-only       measure start-up and its floors and nothing else\n"
     "      --listen             instead of all that, play the demo and paplay side by\n"
@@ -52,12 +54,12 @@ typedef std::map<std::string, std::vector<double>> BenchRuns;
 
 static double median_of(BenchRuns &runs, const std::string &name)
 {
-    return bench_median(runs[name]);
+    return tool_quantile(runs[name], 0.5);
 }
 
 static double worst_of(BenchRuns &runs, const std::string &name)
 {
-    return bench_quantile(&runs[name], 1.0);
+    return tool_quantile(runs[name], 1.0);
 }
 
 static bool collect_run(const char *mode, const BenchOptions &options, int run, BenchRuns *runs)
@@ -179,7 +181,7 @@ static void print_sound(BenchRuns &runs)
     std::vector<double> shares;
     for (size_t i = 0; i < runs["sound_cpu_us"].size(); i++)
         shares.push_back(runs["sound_cpu_us"][i] / (runs["sound_seconds"][i] * 1e6));
-    double share = bench_median(shares);
+    double share = tool_quantile(shares, 0.5);
     printf("Sound layer, whole track (%.1f s): %.2f%% of one core   goal < 3%%: %s\n\n",
            median_of(runs, "sound_seconds"), share * 100.0, verdict(share < 0.03));
 }
@@ -188,10 +190,11 @@ static void print_capture(BenchRuns &runs, double seconds)
 {
     double wall = median_of(runs, "wall_us") / 1e6, cpu = median_of(runs, "cpu_us") / 1e6;
     int cores = picture_queue_cores();
-    printf("Capture at 1280x800, 60 fps, 0 to %.0f s: %.1f frames/s = %.2fx real time (wall, machine as loaded);\n"
+    printf("Capture at %dx%d, %g fps, 0 to %.0f s: %.1f frames/s = %.2fx real time (wall, machine as loaded);\n"
            "  %.2f CPU seconds per second of timeline (capture + ffmpeg): at most %.2fx real time on %d free cores   "
            "goal > 1x: %s\n",
-           seconds, seconds * 60.0 / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
+           CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT, CAPTURE_DEFAULT_FPS, seconds,
+           seconds * CAPTURE_DEFAULT_FPS / wall, seconds / wall, cpu / seconds, seconds * cores / cpu, cores,
            verdict(seconds / wall > 1.0 || seconds * cores / cpu > 1.0));
     double ratio = median_of(runs, "capture_per_encoder_wall");
     double load[3] = {0, 0, 0};
@@ -226,7 +229,7 @@ static int apply_option(int option, const char *value, BenchOptions *options)
 {
     double number;
     switch (option) {
-    case 'h': fputs(USAGE, stdout); return 0;
+    case 'h': printf(USAGE, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT); return 0;
     case OPT_RUNS:
         if (!tool_parse_number(value, 1, 1000, &number) || number != (int)number)
             return usage_error("--runs needs a whole number from 1 to 1000, not '%s'", value);

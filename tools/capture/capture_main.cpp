@@ -2,6 +2,7 @@
 // fixed frame rate, with the sound layer pulled offline, and writes what a
 // viewer would see and hear: an MP4 video, PNG stills, a contact sheet.
 #include "capture.h"
+#include "common/offline.h"
 #include "driver/demo.h"
 #include "display/display.h"
 #include "driver/main_loop.h"
@@ -99,8 +100,7 @@ static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snap
                           RunState *run, bool *more)
 {
     static std::vector<int16_t> audio;
-    clock_virtual_ticks = (uint32_t)llround(k * 1000.0 / options.fps);
-    *more = main_loop_frame();
+    *more = offline_frame_run(k, options.fps);
     bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
                     (options.to < 0.0 || k < frame_at(options.to, options.fps));
     if (in_video) {
@@ -110,10 +110,7 @@ static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snap
     }
     if (!take_snapshots(options, k, snapshots))
         return false;
-    double rate = sound_mix_rate();
-    int samples = (int)(llround((k + 1) * rate / options.fps) - llround(k * rate / options.fps));
-    audio.resize((size_t)samples * 2);
-    sound_render(audio.data(), samples);
+    int samples = offline_frame_audio(k, options.fps, &audio);
     if (in_video && !video_add_audio(audio.data(), samples))
         return false;
     run->frames = k + 1;

@@ -1,7 +1,8 @@
 // The command line of kivurel_capture.
 #include "capture.h"
-#include "driver/program_dir.h"
-#include "driver/tool_options.h"
+#include "common/capture_defaults.h"
+#include "common/program_dir.h"
+#include "common/tool_options.h"
 
 #include <climits>
 #include <cmath>
@@ -17,8 +18,8 @@ static const char *USAGE =
     "Without --output, --stills or --contact-sheet it writes kivurel.mp4.\n"
     "\n"
     "  -o, --output FILE         write the video (H.264 + AAC in MP4) to FILE\n"
-    "      --fps N               frames per second (default 60)\n"
-    "      --size WxH            video size, even numbers (default 1280x800: each pixel\n"
+    "      --fps N               frames per second (default %g)\n"
+    "      --size WxH            video size, even numbers (default %dx%d: each pixel\n"
     "                            doubled); other shapes get black bars, e.g. 1920x1080\n"
     "      --from T, --to T      only this stretch of the timeline, in seconds\n"
     "                            (default: all of it, 0 to 192)\n"
@@ -103,9 +104,9 @@ static std::string default_data_dir(void)
 
 static void set_defaults(CaptureOptions *options)
 {
-    options->fps = 60.0;
-    options->width = 1280;
-    options->height = 800;
+    options->fps = CAPTURE_DEFAULT_FPS;
+    options->width = CAPTURE_DEFAULT_WIDTH;
+    options->height = CAPTURE_DEFAULT_HEIGHT;
     options->size_given = false;
     options->from = 0.0;
     options->to = -1.0;
@@ -138,7 +139,7 @@ static const struct option LONG_OPTIONS[] = {
 static int apply_option(int option, const char *value, CaptureOptions *options)
 {
     switch (option) {
-    case 'h': fputs(USAGE, stdout); return 0;
+    case 'h': printf(USAGE, CAPTURE_DEFAULT_FPS, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT); return 0;
     case 'o':
     case OPT_RAW:
         if (!options->output.empty() && options->raw_video != (option == OPT_RAW))

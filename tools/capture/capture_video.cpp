@@ -5,7 +5,7 @@
 // renamed to its final name at the end. A raw video is ffmpeg's scaled
 // frames, uncompressed and without sound.
 #include "capture.h"
-#include "capture_x264.h"
+#include "common/capture_x264.h"
 
 #include <cerrno>
 #include <csignal>

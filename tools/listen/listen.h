@@ -91,6 +91,3 @@ struct ListenDemoRun {
     std::vector<double> flash_s;
 };
 ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, double seconds);
-
-// Order statistics in place: q from 0 to 1 (0 for an empty sample).
-double listen_quantile(std::vector<double> values, double q);

@@ -176,11 +176,3 @@ std::vector<double> listen_flash_offsets_ms(const std::vector<double> &flash_s, 
     }
     return offsets;
 }
-
-double listen_quantile(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[(size_t)std::lround(q * (double)(values.size() - 1))];
-}

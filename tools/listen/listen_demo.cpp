@@ -1,14 +1,14 @@
 // The demo played through a sound server in this process, its flash noted
 // on the steady clock; and the track mixed offline, as the reference.
 #include "listen.h"
+#include "common/offline.h"
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
-#include "sound/fsound.h"
-#include "sound/sound_offline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -54,35 +54,18 @@ ListenDemoRun listen_play_demo(const ListenServer &server, const char *sink, dou
     return run;
 }
 
-static bool track_ended;
-
-static signed char listen_track_end(FSOUND_STREAM *, void *, int, void *)
-{
-    track_ended = true;
-    return 1;
-}
-
 std::vector<int16_t> listen_track(const char *mp3_path, int rate)
 {
     std::ifstream file(mp3_path, std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<int16_t> track;
-    sound_use_offline_output(true);
-    if (data.empty() || !FSOUND_Init(rate, 1, 0))
+    int channel;
+    FSOUND_STREAM *stream = offline_track_start(data, rate, 1, &channel);
+    if (!stream)
         return track;
-    FSOUND_STREAM *stream = FSOUND_Stream_Open(data.data(), FSOUND_NORMAL | FSOUND_MPEGACCURATE | FSOUND_LOADMEMORY,
-                                               0, (int)data.size());
-    track_ended = false;
-    FSOUND_Stream_SetEndCallback(stream, listen_track_end, nullptr);
-    FSOUND_SetPaused(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), 0);
-    const int piece = rate / 10;
-    while (stream && !track_ended) {
-        size_t at = track.size();
-        track.resize(at + (size_t)piece * 2);
-        sound_render(&track[at], piece);
-    }
-    FSOUND_Stream_Close(stream);
-    FSOUND_Close();
-    sound_use_offline_output(false);
+    offline_track_pull(stream, rate / 10, LONG_MAX, true, [&track](const int16_t *samples, int frames) {
+        track.insert(track.end(), samples, samples + (size_t)frames * 2);
+    });
+    offline_track_close(stream);
     return track;
 }

@@ -1,9 +1,9 @@
 #include "music_check.h"
 #include "score.h"
+#include "synth_osc.h"
+#include "common/offline.h"
 #include "driver/schedule.h"
 #include "music/music.h"
-#include "sound/fsound.h"
-#include "sound/sound_offline.h"
 #include <mpg123.h>
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,11 @@
 
 const int check_frame = MUSIC_MIX_RATE / 100;   // samples per 10 ms frame
 
-// Whether a frame's mean level lights the screen, as the demo's flash decides.
+// Whether a frame's mean level lights the screen, as the demo's flash
+// decides: the mean is the level of both channels.
 static bool lit(float level)
 {
-    return beat_flash_lit(level * 18.0);
+    return beat_flash_lit(beat_flash_level(level, level));
 }
 
 static bool read_file(const char *path, std::vector<char> &data)
@@ -44,7 +45,7 @@ static bool decode_figures(const std::vector<char> &data, DecodeFigures &fig)
     if (!mh) return false;
     mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
     mpg123_format_none(mh);
-    mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_format(mh, (long)synth_rate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
     fig = DecodeFigures{0.0, 0.0, 0};
     long frames = 0;
     bool ok = mpg123_open_feed(mh) == MPG123_OK &&
@@ -64,29 +65,23 @@ static bool decode_figures(const std::vector<char> &data, DecodeFigures &fig)
         if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) ok = false;
     }
     mpg123_delete(mh);
-    fig.seconds = frames / 44100.0;
+    fig.seconds = frames / synth_rate;
     return ok && frames > 0;
 }
 
 // The mean of the left and right levels the demo's flash reads, per 10 ms frame.
 static bool flash_frames(std::vector<char> &data, std::vector<float> &level)
 {
-    sound_use_offline_output(true);
-    if (!FSOUND_Init(MUSIC_MIX_RATE, MUSIC_SOFTWARE_CHANNELS, 0)) return false;
-    FSOUND_STREAM *stream = FSOUND_Stream_Open(data.data(), FSOUND_NORMAL | FSOUND_MPEGACCURATE | FSOUND_LOADMEMORY,
-                                               0, (int)data.size());
-    int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1);
-    FSOUND_SetPaused(channel, 0);
-    int16_t buffer[check_frame * 2];
-    int frames = (int)(score_length_seconds() * 100.0) + 100;
-    for (int f = 0; f < frames; f++) {
-        sound_render(buffer, check_frame);
+    int channel;
+    FSOUND_STREAM *stream = offline_track_start(data, MUSIC_MIX_RATE, MUSIC_SOFTWARE_CHANNELS, &channel);
+    if (!stream) return false;
+    long frames = (long)(score_length_seconds() * 100.0) + 100;
+    offline_track_pull(stream, check_frame, frames * check_frame, false, [&](const int16_t *, int) {
         float left = 0.0f, right = 0.0f;
         FSOUND_GetCurrentLevels(channel, &left, &right);
         level.push_back((left + right) * 0.5f);
-    }
-    FSOUND_Stream_Close(stream);
-    FSOUND_Close();
+    });
+    offline_track_close(stream);
     return channel >= 0;
 }
 

@@ -1,4 +1,5 @@
 #include "music_encode.h"
+#include "synth_osc.h"
 #include <lame.h>
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +8,7 @@
 
 static bool encode_to(lame_global_flags *lame, const SynthSound &track, FILE *file)
 {
-    const int chunk = 44100;  // samples per channel per call
+    const int chunk = (int)synth_rate;  // samples per channel per call: a second
     std::vector<unsigned char> mp3(chunk * 5 / 4 + 7200);
     size_t total = track.left.size();
     for (size_t at = 0; at < total; at += chunk) {
@@ -39,8 +40,8 @@ bool music_encode_mp3(const SynthSound &track, const char *path)
         return false;
     }
     lame_global_flags *lame = lame_init();
-    lame_set_in_samplerate(lame, 44100);
-    lame_set_out_samplerate(lame, 44100);
+    lame_set_in_samplerate(lame, (int)synth_rate);
+    lame_set_out_samplerate(lame, (int)synth_rate);
     lame_set_num_channels(lame, 2);
     lame_set_mode(lame, JOINT_STEREO);
     lame_set_brate(lame, 192);

@@ -8,6 +8,12 @@
 // Drum steps are sixteenths (0.25 beats), sixteen to the bar.
 static const double S16 = 0.25, S8 = 0.5, S4 = 1.0, BAR = 4.0;
 
+// The theme the lead plays in the credits, the tunnel and the end roll:
+// eight bars of eighths.
+static const char *const LEAD_THEME =
+    "A4 . C5 . E5 . D5 C5 | A4 . . . F4 . G4 A4 | G4 . E4 . G4 . C5 . | B4 . . . D5 . B4 G4 | "
+    "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -";
+
 const std::vector<ScoreSection> score_sections = {
     // 0 s, black screen: a chord swells out of nothing.
     {"black", 10, 0, {
@@ -41,9 +47,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_PAD, 0.35f, BAR, 0, 0, "Am | F | C | G"},
         {VOICE_PLUCK, 0.4f, S8, 0, 32,
          "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4 C4 A3 F4 C4 | C4 E4 G4 C5 G4 E4 C5 G4 | G3 B3 D4 G4 D4 B3 G4 D4"},
-        {VOICE_LEAD, 0.8f, S8, 32, 64,
-         "A4 . C5 . E5 . D5 C5 | A4 . . . F4 . G4 A4 | G4 . E4 . G4 . C5 . | B4 . . . D5 . B4 G4 | "
-         "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -"},
+        {VOICE_LEAD, 0.8f, S8, 32, 64, LEAD_THEME},
         {VOICE_PLUCK, 0.4f, S8, 64, 0, "A3 C4 E4 A4 E4 C4 A4 E4 | F3 A3 C4 F4"},
     }},
     // 50 s, translucent wave windows: no drums, chords that float.
@@ -101,9 +105,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_STAB, 0.5f, S8, 0, 0,
          "- Am - Am - Am - Am | - F - F - F - F | - C - C - C - C | - G - G - G - G"},
         {VOICE_PAD, 0.3f, BAR, 0, 0, "Am | F | C | G"},
-        {VOICE_LEAD, 0.85f, S8, 0, 0,
-         "A4 . C5 . E5 . D5 C5 | A4 . . . F4 . G4 A4 | G4 . E4 . G4 . C5 . | B4 . . . D5 . B4 G4 | "
-         "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -"},
+        {VOICE_LEAD, 0.85f, S8, 0, 0, LEAD_THEME},
     }},
     // 130 s, the mascots: a new turn of the chords, the lead climbs.
     {"mascots", 20, 0, {
@@ -167,9 +169,7 @@ const std::vector<ScoreSection> score_sections = {
         {VOICE_PAD, 0.35f, BAR, 0, 0, "Am | F | C | G"},
         {VOICE_STAB, 0.35f, S8, 0, 0,
          "- Am - Am - Am - Am | - F - F - F - F | - C - C - C - C | - G - G - G - G"},
-        {VOICE_LEAD, 0.85f, S8, 0, 32,
-         "A4 . C5 . E5 . D5 C5 | A4 . . . F4 . G4 A4 | G4 . E4 . G4 . C5 . | B4 . . . D5 . B4 G4 | "
-         "A4 . C5 . E5 . A5 . | G5 . F5 . E5 . C5 . | D5 . E5 . G5 . E5 D5 | E5 . . . D5 . . -"},
+        {VOICE_LEAD, 0.85f, S8, 0, 32, LEAD_THEME},
         {VOICE_BELL, 0.5f, S8, 32, 0, "A5 . E5 . C5 . E5 . | F5 . C5 . A4 . C5 . | G5 . . . . . . ."},
     }},
     // 186 s, the last chord, ringing out as the roll ends.

@@ -3,7 +3,6 @@
 //   kivurel_pictures <outdir>                       every picture
 //   kivurel_pictures --only a.png,b.png <outdir>    just the named ones
 //   kivurel_pictures --contact-sheet <gfxdir> <out.png>
-//   kivurel_pictures --mock <gfxdir> <outdir>       a few composed scene frames
 //   kivurel_pictures --icon <size> <out.png>        the desktop icon
 #include "catalogue.h"
 #include "lettering.h"
@@ -74,7 +73,6 @@ static int usage(void)
     fprintf(stderr,
             "usage: kivurel_pictures [--only a.png,b.png] <outdir>\n"
             "       kivurel_pictures --contact-sheet <gfxdir> <out.png>\n"
-            "       kivurel_pictures --mock <gfxdir> <outdir>\n"
             "       kivurel_pictures --icon <size> <out.png>\n");
     return 2;
 }
@@ -125,8 +123,6 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && strcmp(argv[1], "--contact-sheet") == 0)
         return contact_sheet_main(argv[2], argv[3]);
-    if (argc == 4 && strcmp(argv[1], "--mock") == 0)
-        return mock_scenes_main(argv[2], argv[3]);
     if (argc == 4 && strcmp(argv[1], "--icon") == 0)
         return icon_main(atoi(argv[2]), argv[3]);
     if (argc == 4 && strcmp(argv[1], "--only") == 0)

@@ -35,10 +35,8 @@ void sparkle(cairo_t *cr, double x, double y, double r, Color c);
 // credits.cpp
 void draw_credits_roll(Picture &pic);
 
-// contact_sheet.cpp: every picture of `gfx_dir` as a named thumbnail, and
-// mock frames of a few scenes composed from the real files.
+// contact_sheet.cpp: every picture of `gfx_dir` as a named thumbnail.
 int contact_sheet_main(const char *gfx_dir, const char *out_path);
-int mock_scenes_main(const char *gfx_dir, const char *out_dir);
 
 // icon.cpp: the desktop icon, `size` pixels square, as a PNG with alpha.
 int icon_main(int size, const char *out_path);

@@ -1,7 +1,7 @@
 #include "png_out.h"
+#include "common/png_file.h"
 #include <cstdio>
 #include <libimagequant.h>
-#include <png.h>
 #include <unistd.h>
 
 struct Rgb8 {
@@ -145,41 +145,6 @@ static void truecolor(const Picture &pic, PngData &out)
     }
 }
 
-static bool write_png_file(const char *path, const Picture &pic, const PngData &data, std::string &error)
-{
-    FILE *file = fopen(path, "wb");
-    if (!file) {
-        error = std::string("cannot create ") + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(file);
-        error = std::string("libpng failed on ") + path;
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, pic.w, pic.h, 8, data.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (data.color_type == PNG_COLOR_TYPE_PALETTE) {
-        png_set_PLTE(png, info, data.palette.data(), int(data.palette.size()));
-        png_set_filter(png, 0, PNG_FILTER_NONE);
-    }
-    png_write_info(png, info);
-    size_t stride = data.rows.size() / pic.h;
-    for (int y = 0; y < pic.h; y++)
-        png_write_row(png, data.rows.data() + stride * y);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (fclose(file) != 0) {
-        error = std::string("cannot finish ") + path;
-        return false;
-    }
-    return true;
-}
-
 bool png_write_picture(const Picture &pic, const std::string &dir, std::string &error)
 {
     PngData data;
@@ -191,7 +156,8 @@ bool png_write_picture(const Picture &pic, const std::string &dir, std::string &
     }
     std::string final_path = dir + "/" + pic.name;
     std::string temp_path = dir + "/." + pic.name + ".tmp";
-    if (!write_png_file(temp_path.c_str(), pic, data, error)) {
+    if (!png_file_write(temp_path, {pic.w, pic.h, data.color_type, data.palette, data.rows.data()}, &error)) {
+        error = "cannot write " + final_path + ": " + error;
         unlink(temp_path.c_str());
         return false;
     }

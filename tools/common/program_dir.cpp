@@ -1,4 +1,4 @@
-#include "driver/program_dir.h"
+#include "common/program_dir.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "driver/tool_options.h"
+#include "common/tool_options.h"
 
 #include <cerrno>
 #include <cmath>
