@@ -157,9 +157,9 @@ static ModeReport mode_after_startup(const char *window, const char *user_scalin
     return r;
 }
 
-// Full screen as always unless KIVUREL_WINDOW asks for a window; the window
-// is scaled by what fits the dummy driver's 1024x768 desktop (1), or by the
-// user's own factor.
+// Full screen as always unless KIVUREL_WINDOW asks for a window; the window,
+// at the start or switched to from full screen, is scaled by what fits the
+// dummy driver's 1024x768 desktop (1), or by the user's own factor.
 TEST(Startup, FullScreenUnlessAWindowIsAskedFor)
 {
     struct Case {
@@ -167,8 +167,9 @@ TEST(Startup, FullScreenUnlessAWindowIsAskedFor)
         bool fullscreen;
         const char *scaling;
     } cases[] = {
-        {nullptr, nullptr, true, "unset"}, {"", nullptr, true, "unset"},  {"0", nullptr, true, "unset"},
-        {"1", nullptr, false, "1"},        {"yes", nullptr, false, "1"},  {"1", "1.5", false, "1.5"},
+        {nullptr, nullptr, true, "1"},  {"", nullptr, true, "1"},     {"0", nullptr, true, "1"},
+        {nullptr, "3", true, "3"},      {"1", nullptr, false, "1"},   {"yes", nullptr, false, "1"},
+        {"1", "1.5", false, "1.5"},
     };
     for (const Case &c : cases) {
         ModeReport r = test_in_child<ModeReport>([&] { return mode_after_startup(c.window, c.user_scaling); },

@@ -124,9 +124,15 @@ int wait_for_end(pid_t pid, double *seconds)
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
     if (!freopen(err_path.c_str(), "w", stderr) || chdir(test_data_dir().c_str()) != 0)
         _exit(90);
+    // The signal of a case may come while this waits (EINTR).
     auto pause_here = [&] {
         char word = 0;
-        if (write(told, "at\n", 3) != 3 || read(go, &word, 1) != 1)
+        ssize_t got;
+        if (write(told, "at\n", 3) != 3)
+            _exit(91);
+        while ((got = read(go, &word, 1)) < 0 && errno == EINTR) {
+        }
+        if (got != 1)
             _exit(91);
     };
     TimelinePlan plan;
