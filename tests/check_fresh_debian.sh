@@ -201,7 +201,8 @@ plays() {
     return 1
   fi
   if [ -n "${DISPLAY:-}" ]; then
-    [ -n "$shown" ] || { echo "FAILED: no window named \"$caption\""; return 1; }
+    [ -n "$shown" ] || wait_for 60 "the demo's window" xwininfo -name "$caption" ||
+      { xwininfo -root -tree | head -20; echo "FAILED: no window named \"$caption\""; return 1; }
     window_covers_screen || { echo "FAILED: the window is $(geometry -name "$caption"), the screen $(geometry -root)"; return 1; }
     echo "ok: its window fills the screen: $(geometry -name "$caption")"
   fi
@@ -303,12 +304,14 @@ free_display() {
 }
 # Xvfb and openbox in the root; the checks look at its screen from here.
 archive_plays_in_x() {
-  local number
+  local number x_server window_manager
   number="$(free_display)"
   export DISPLAY=":$number"
   (exec_in_root "$bare_root" "exec Xvfb :$number -screen 0 1280x800x24 -nolisten tcp") > "$logs/xvfb.log" 2>&1 &
+  x_server=$!
   wait_for 60 "Xvfb" xwininfo -root || { cat "$logs/xvfb.log"; return 1; }
   (exec_in_root "$bare_root" "DISPLAY=:$number exec openbox --sm-disable") > "$logs/openbox.log" 2>&1 &
+  window_manager=$!
   wait_for 60 "openbox" sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_FULLSCREEN' ||
     { cat "$logs/openbox.log"; return 1; }
   (exec_in_root "$bare_root" "cd /opt && DISPLAY=:$number SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./$archive_name/kivurel") \
@@ -317,6 +320,8 @@ archive_plays_in_x() {
     "$logs/archive-x.log" 120
   local status=$?
   unset DISPLAY
+  kill -TERM "$window_manager" "$x_server"
+  wait "$window_manager" "$x_server" 2> /dev/null
   return $status
 }
 
