@@ -12,8 +12,8 @@
 # openbox added, play in a real X window that fills the screen.
 #
 # A machine that has every package already cannot show a missing install
-# step; this can. It takes about half an hour on two cores, too long for
-# ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
+# step; this can. It takes ten minutes on an idle two-core machine (up to
+# forty on a busy one), too long for ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
 # chroot, mounts): elsewhere, or where the Debian archive cannot be reached,
 # it skips with status 77. It prints how long each step took.
 #
