@@ -12,8 +12,8 @@
 # openbox added, play in a real X window that fills the screen.
 #
 # A machine that has every package already cannot show a missing install
-# step; this can. It takes about half an hour on two cores, too long for
-# ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
+# step; this can. It takes ten minutes on an idle two-core machine (up to
+# forty on a busy one), too long for ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
 # chroot, mounts): elsewhere, or where the Debian archive cannot be reached,
 # it skips with status 77. It prints how long each step took.
 #
@@ -35,7 +35,7 @@ skip() {
 }
 unset DISPLAY   # set again for the X window's check only
 [ "$(id -u)" -eq 0 ] || skip "making and entering a Debian root needs root (debootstrap, chroot, mounts)"
-for tool in debootstrap chroot git xwininfo; do
+for tool in debootstrap chroot git xwininfo xmessage; do
   command -v "$tool" > /dev/null || skip "$tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"
 done
 
@@ -201,7 +201,8 @@ plays() {
     return 1
   fi
   if [ -n "${DISPLAY:-}" ]; then
-    [ -n "$shown" ] || { echo "FAILED: no window named \"$caption\""; return 1; }
+    [ -n "$shown" ] || wait_for 60 "the demo's window" xwininfo -name "$caption" ||
+      { xwininfo -root -tree | head -20; echo "FAILED: no window named \"$caption\""; return 1; }
     window_covers_screen || { echo "FAILED: the window is $(geometry -name "$caption"), the screen $(geometry -root)"; return 1; }
     echo "ok: its window fills the screen: $(geometry -name "$caption")"
   fi
@@ -301,22 +302,43 @@ free_display() {
     [ -e "/tmp/.X11-unix/X$number" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || { echo "$number"; return; }
   done
 }
+openbox_manages_windows() {
+  local deadline=$((SECONDS + 60)) probe
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xmessage -name kivurel-probe probe > /dev/null 2>&1 &
+    probe=$!
+    wait_for 3 "openbox to manage a window" sh -c 'xprop -root _NET_CLIENT_LIST | grep -q 0x' > /dev/null
+    local managed=$?
+    kill "$probe"
+    wait "$probe" 2> /dev/null
+    [ "$managed" -ne 0 ] || return 0
+  done
+  echo "openbox did not manage a window within 60 s"
+  return 1
+}
+
 # Xvfb and openbox in the root; the checks look at its screen from here.
 archive_plays_in_x() {
-  local number
+  local number x_server window_manager
   number="$(free_display)"
   export DISPLAY=":$number"
   (exec_in_root "$bare_root" "exec Xvfb :$number -screen 0 1280x800x24 -nolisten tcp") > "$logs/xvfb.log" 2>&1 &
+  x_server=$!
   wait_for 60 "Xvfb" xwininfo -root || { cat "$logs/xvfb.log"; return 1; }
   (exec_in_root "$bare_root" "DISPLAY=:$number exec openbox --sm-disable") > "$logs/openbox.log" 2>&1 &
-  wait_for 60 "openbox" sh -c 'xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_FULLSCREEN' ||
-    { cat "$logs/openbox.log"; return 1; }
+  window_manager=$!
+  # openbox announces itself before it manages windows, and a window mapped in
+  # between is never shown (SDL then waits for it forever): a small window of
+  # ours, mapped afresh until openbox takes it, must be managed first.
+  openbox_manages_windows || { cat "$logs/openbox.log"; return 1; }
   (exec_in_root "$bare_root" "cd /opt && DISPLAY=:$number SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec ./$archive_name/kivurel") \
     > "$logs/archive-x.log" 2>&1 &
   plays $! "$bare_root/opt/$archive_name/libexec/kivurel/kivurel" "$bare_root/opt/$archive_name/share/kivurel" \
     "$logs/archive-x.log" 120
   local status=$?
   unset DISPLAY
+  kill -TERM "$window_manager" "$x_server"
+  wait "$window_manager" "$x_server" 2> /dev/null
   return $status
 }
 

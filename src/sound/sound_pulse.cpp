@@ -29,8 +29,9 @@ static pa_stream *pulse_stream;
 static std::thread pulse_thread;
 static std::atomic<bool> pulse_stop;
 
-// The libpulse functions this output calls, resolved once from the library
-// loaded at run time. The library stays loaded for the rest of the run.
+// The libpulse functions this output calls, resolved from the library each
+// time the output opens (before its thread starts). The library stays loaded
+// for the rest of the run.
 static struct {
     decltype(&pa_mainloop_new) mainloop_new;
     decltype(&pa_mainloop_get_api) mainloop_get_api;
