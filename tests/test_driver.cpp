@@ -1,6 +1,7 @@
 // The scene schedule, the demo clock and the software gamma curve.
 #include "driver/demo.h"
 #include "display/display.h"
+#include "display/gamma_avx512.h"
 #include "driver/main_loop.h"
 #include "driver/schedule.h"
 #include "test_support.h"
@@ -239,6 +240,52 @@ TEST(SoftwareGamma, FollowsTheRampCurve)
     channels(gamma_of(0.8f, 132, 130, 132), &r, &g, &b);
     EXPECT_LT(r, 16);
     EXPECT_GE(r, 12);
+}
+
+// Every 16-bit value once, row after row, in rows that end part-way
+// through a 32-pixel block.
+static SDL_Surface *every_pixel_value(Uint32 rmask, Uint32 gmask, Uint32 bmask)
+{
+    SDL_Surface *s = SDL_CreateRGBSurface(SDL_SWSURFACE, 331, 200, 16, rmask, gmask, bmask, 0);
+    for (int y = 0; y < s->h; y++)
+        for (int x = 0; x < s->w; x++)
+            ((uint16_t *)((uint8_t *)s->pixels + y * s->pitch))[x] = (uint16_t)(y * s->w + x);
+    return s;
+}
+
+static int pixels_differing(SDL_Surface *a, SDL_Surface *b)
+{
+    int differing = 0;
+    for (int y = 0; y < a->h; y++)
+        for (int x = 0; x < a->w; x++)
+            differing += test_pixel(a, x, y) != test_pixel(b, x, y);
+    return differing;
+}
+
+TEST(SoftwareGamma, TheVectorPassGivesThePixelsOfTheLookupTable)
+{
+    struct Layout {
+        Uint32 r, g, b;
+    } layouts[] = {{0xf800, 0x07e0, 0x001f}, {0x001f, 0x07e0, 0xf800}, {0x7c00, 0x03e0, 0x001f}, {0x0f00, 0x00f0, 0x000f}};
+    const float gammas[] = {-1.0f, 0.0f, 0.3f, 0.8f, 1.7f, 2.5f};
+    SDL_Surface *probe = test_surface(1, 1, 16, 0);
+    bool usable = gamma_avx512_usable(probe->format);
+    SDL_FreeSurface(probe);
+    if (!usable)
+        GTEST_SKIP() << "this CPU has no vector gamma pass";
+    for (const Layout &l : layouts)
+        for (float gamma : gammas) {
+            SDL_Surface *vector = every_pixel_value(l.r, l.g, l.b);
+            SDL_Surface *table = every_pixel_value(l.r, l.g, l.b);
+            display_apply_gamma(vector, gamma);
+            display_gamma_vectors = false;
+            display_apply_gamma(table, gamma);
+            display_gamma_vectors = true;
+            EXPECT_EQ(pixels_differing(vector, table), 0) << "masks " << l.r << " " << l.g << " " << l.b
+                                                          << ", gamma " << gamma;
+            SDL_FreeSurface(vector);
+            SDL_FreeSurface(table);
+        }
 }
 
 TEST(SoftwareGamma, RecordsAndFallsBackWhereTheDisplayHasNoRamp)

@@ -5,6 +5,7 @@
 // many displays accept them and apply none (Xwayland) or reject them
 // (Wayland, SDL's dummy driver), so they are only used on request.
 #include "display/display.h"
+#include "display/gamma_avx512.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +17,15 @@ bool display_software_gamma = false;
 bool display_gamma_ramps = false;
 bool display_force_software_gamma = false;
 float display_gamma = 1.0f;
+bool display_gamma_vectors = true;
 const float *display_record_clock = nullptr;
 std::vector<GammaCall> display_gamma_calls;
 
-static uint16_t pixel_table[65536];   // 16-bit pixel -> 16-bit pixel
 static uint8_t channel_table[256];    // 8-bit channel -> 8-bit channel
+// Each 16-bit channel value -> its new value, in place in the pixel.
+static std::vector<uint16_t> red_curve, green_curve, blue_curve;
+static uint16_t pixel_table[65536];   // 16-bit pixel -> 16-bit pixel, from the curves
+static bool pixel_table_built = false;
 static float table_gamma = NAN;       // the gamma the tables hold
 static const SDL_PixelFormat *table_format = nullptr;
 
@@ -105,22 +110,35 @@ static void build_channel_map(uint32_t mask, int shift, std::vector<uint16_t> *m
         (*map)[value] = (uint16_t)map_channel(value << shift, mask, shift);
 }
 
+static void build_channel_curves(const SDL_PixelFormat *f)
+{
+    build_channel_map(f->Rmask, f->Rshift, &red_curve);
+    build_channel_map(f->Gmask, f->Gshift, &green_curve);
+    build_channel_map(f->Bmask, f->Bshift, &blue_curve);
+    if (gamma_avx512_usable(f))
+        gamma_avx512_set_curves(f, red_curve.data(), green_curve.data(), blue_curve.data());
+    pixel_table_built = false;
+}
+
+// Built only where a pixel is looked up one at a time: on CPUs without the
+// vector pass, and for the ends of rows it leaves.
 static void build_pixel_table(const SDL_PixelFormat *f)
 {
-    static std::vector<uint16_t> red, green, blue;
-    build_channel_map(f->Rmask, f->Rshift, &red);
-    build_channel_map(f->Gmask, f->Gshift, &green);
-    build_channel_map(f->Bmask, f->Bshift, &blue);
     for (uint32_t p = 0; p < 65536; p++)
-        pixel_table[p] = (uint16_t)(red[(p & f->Rmask) >> f->Rshift] | green[(p & f->Gmask) >> f->Gshift] |
-                                    blue[(p & f->Bmask) >> f->Bshift]);
+        pixel_table[p] = (uint16_t)(red_curve[(p & f->Rmask) >> f->Rshift] | green_curve[(p & f->Gmask) >> f->Gshift] |
+                                    blue_curve[(p & f->Bmask) >> f->Bshift]);
+    pixel_table_built = true;
 }
 
 static void apply_16(SDL_Surface *s)
 {
+    bool vectors = display_gamma_vectors && gamma_avx512_usable(s->format);
+    if (!pixel_table_built && (!vectors || s->w % 32 != 0))
+        build_pixel_table(s->format);
     for (int y = 0; y < s->h; y++) {
         uint16_t *row = (uint16_t *)((uint8_t *)s->pixels + y * s->pitch);
-        for (int x = 0; x < s->w; x++)
+        int x = vectors ? gamma_avx512_apply(row, s->w) : 0;
+        for (; x < s->w; x++)
             row[x] = pixel_table[row[x]];
     }
 }
@@ -150,7 +168,7 @@ void display_apply_gamma(SDL_Surface *surface, float gamma)
     if (gamma != table_gamma || surface->format != table_format) {
         build_channel_table(gamma);
         if (bytes == 2)
-            build_pixel_table(surface->format);
+            build_channel_curves(surface->format);
         table_gamma = gamma;
         table_format = surface->format;
     }

@@ -38,6 +38,10 @@ extern bool display_software_gamma;
 extern bool display_gamma_ramps;
 // Forces software gamma even with display_gamma_ramps (capture, tests).
 extern bool display_force_software_gamma;
+// Lets the gamma pass use the CPU's vector instructions where it has them
+// (see gamma_avx512.h); cleared, every pixel goes through one lookup table.
+// Both give the same pixels.
+extern bool display_gamma_vectors;
 // The gamma last requested, as the display should show it.
 extern float display_gamma;
 

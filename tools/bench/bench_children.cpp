@@ -9,6 +9,7 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
+#include "display/gamma_avx512.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 #include "scenes/starfield.h"
@@ -110,24 +111,34 @@ static void time_bare_frames(BenchResult *result)
     add_stats(result, "bare", times);
 }
 
-// The software gamma over a full picture: at one value (the beat flash's
-// 0.8, tables built once) and at a new value every frame (the fades).
-static void time_gamma(BenchResult *result)
+// One software gamma pass over the fade picture, freshly drawn as a
+// scene would have drawn it.
+static double time_gamma_pass(float gamma)
 {
     SDL_BlitSurface(fade_picture, nullptr, screen, nullptr);
-    std::vector<double> steady, changing;
-    for (int i = 0; i < REPEATS; i++) {
-        double begin = bench_thread_us();
-        display_apply_gamma(screen, 0.8f);
-        steady.push_back(bench_thread_us() - begin);
-    }
-    for (int i = 0; i < REPEATS / 10; i++) {
-        double begin = bench_thread_us();
-        display_apply_gamma(screen, 0.5f + i * 0.001f);
-        changing.push_back(bench_thread_us() - begin);
-    }
+    double begin = bench_thread_us();
+    display_apply_gamma(screen, gamma);
+    return bench_thread_us() - begin;
+}
+
+// The software gamma over a full picture: at one value (the beat flash's
+// 0.8, tables built once), at a new value every frame (the fades), and
+// with one table lookup a pixel, as on CPUs without the vector pass.
+static void time_gamma(BenchResult *result)
+{
+    std::vector<double> steady, changing, table;
+    for (int i = 0; i < REPEATS; i++)
+        steady.push_back(time_gamma_pass(0.8f));
+    for (int i = 0; i < REPEATS / 10; i++)
+        changing.push_back(time_gamma_pass(0.5f + i * 0.001f));
+    display_gamma_vectors = false;
+    for (int i = 0; i < REPEATS / 4; i++)
+        table.push_back(time_gamma_pass(0.8f));
+    display_gamma_vectors = true;
     add_stats(result, "gamma", steady);
     add_stats(result, "gamma_new_value", changing);
+    add_stats(result, "gamma_table", table);
+    (*result)["gamma_vectors"] = gamma_avx512_usable(screen->format);
 }
 
 // What the starfield cannot go below: clear, backdrop, 300 glow sprites

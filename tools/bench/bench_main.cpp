@@ -169,11 +169,18 @@ static void print_gamma(BenchRuns &runs)
 {
     double bare = median_of(runs, "bare_median");
     double gamma = median_of(runs, "gamma_median");
+    double changing = median_of(runs, "gamma_new_value_median");
+    bool vectors = median_of(runs, "gamma_vectors") > 0.5;
     printf("Software gamma pass, 640x400, per frame: %.3f ms beside the bare frame's %.3f ms (%.2f of it)"
            "   goal <= 0.15 ms: %s\n",
            gamma / 1000.0, bare / 1000.0, gamma / bare, verdict(gamma <= 150.0));
-    printf("  at a new gamma every frame (tables rebuilt, the fades): %.3f ms = %.2f of the bare frame\n\n",
-           median_of(runs, "gamma_new_value_median") / 1000.0, median_of(runs, "gamma_new_value_median") / bare);
+    printf("  %s; at a new gamma every frame (the fades): %.3f ms = %.2f of the bare frame\n",
+           vectors ? "32 pixels at a time (AVX-512BW)" : "one table lookup a pixel (this CPU has no AVX-512BW)",
+           changing / 1000.0, changing / bare);
+    if (vectors)
+        printf("  one table lookup a pixel, as on CPUs without AVX-512BW: %.3f ms\n",
+               median_of(runs, "gamma_table_median") / 1000.0);
+    printf("\n");
 }
 
 static void print_sound(BenchRuns &runs)
