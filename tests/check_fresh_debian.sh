@@ -305,8 +305,8 @@ free_display() {
 # Starts openbox in the root, or again where it has ended: once in CI it
 # could not open a display that answered the host a moment before.
 openbox_running() {
-  kill -0 "${window_manager:-0}" 2> /dev/null && return
   if [ -n "${window_manager:-}" ]; then
+    kill -0 "$window_manager" 2> /dev/null && return
     wait "$window_manager"
     echo "openbox ended with status $?; starting it again"
   fi
