@@ -302,24 +302,12 @@ free_display() {
     [ -e "/tmp/.X11-unix/X$number" ] || grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || { echo "$number"; return; }
   done
 }
-# Starts openbox in the root, or again where it has ended: once in CI it
-# could not open a display that answered the host a moment before.
-openbox_running() {
-  if [ -n "${window_manager:-}" ]; then
-    kill -0 "$window_manager" 2> /dev/null && return
-    wait "$window_manager"
-    echo "openbox ended with status $?; starting it again"
-  fi
-  (exec_in_root "$bare_root" "DISPLAY=$DISPLAY exec openbox --sm-disable") >> "$logs/openbox.log" 2>&1 &
-  window_manager=$!
-}
 # openbox announces itself before it manages windows, and a window mapped in
 # between is never shown (SDL then waits for it forever): a small window of
 # ours, mapped afresh until openbox takes it, must be managed first.
 openbox_manages_windows() {
   local deadline=$((SECONDS + 60)) probe managed
   while [ "$SECONDS" -lt "$deadline" ]; do
-    openbox_running
     xmessage -name kivurel-probe probe > /dev/null 2>&1 &
     probe=$!
     wait_for 3 "openbox to manage a window" sh -c 'xprop -root _NET_CLIENT_LIST | grep -q 0x' > /dev/null
@@ -337,12 +325,15 @@ archive_plays_in_x() {
   local number x_server window_manager
   number="$(free_display)"
   export DISPLAY=":$number"
-  # -noreset: the server stays as it is when the probe below disconnects,
-  # rather than resetting while openbox connects.
+  # -noreset: without it the server resets when its last client leaves, and
+  # drops a client that connects meanwhile; openbox, connecting just after the
+  # probe below leaves, was dropped that way once in CI ("Failed to open the
+  # display").
   (exec_in_root "$bare_root" "exec Xvfb :$number -screen 0 1280x800x24 -nolisten tcp -noreset") > "$logs/xvfb.log" 2>&1 &
   x_server=$!
   wait_for 60 "Xvfb" xwininfo -root || { cat "$logs/xvfb.log"; return 1; }
-  window_manager=""
+  (exec_in_root "$bare_root" "DISPLAY=:$number exec openbox --sm-disable") > "$logs/openbox.log" 2>&1 &
+  window_manager=$!
   openbox_manages_windows || {
     echo "-- Xvfb's output:"; cat "$logs/xvfb.log"; echo "-- openbox's output:"; cat "$logs/openbox.log"
     return 1
