@@ -41,7 +41,10 @@ double now_s(void)
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-// An Xvfb of our own: it says its display number once it takes clients.
+// An Xvfb of our own: it says its display number once it takes clients. It
+// runs with -noreset: a server resets when its last client leaves and drops
+// a client that connects meanwhile, so the demo starting while a probe of the
+// last case leaves would fail to open the display.
 struct Server {
     pid_t pid;
     std::string display;   // ":N"
@@ -74,7 +77,7 @@ bool start_server(Server *server)
         close(ready[0]);
         std::string fd = std::to_string(ready[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-               (char *)nullptr);
+               "-noreset", (char *)nullptr);
         _exit(127);
     }
     close(ready[1]);
