@@ -41,10 +41,7 @@ double now_s(void)
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-// An Xvfb of our own: it says its display number once it takes clients. It
-// runs with -noreset: a server resets when its last client leaves and drops
-// a client that connects meanwhile, so the demo starting while a probe of the
-// last case leaves would fail to open the display.
+// An Xvfb of our own: it says its display number once it takes clients.
 struct Server {
     pid_t pid;
     std::string display;   // ":N"
@@ -76,6 +73,9 @@ bool start_server(Server *server)
     if (server->pid == 0) {
         close(ready[0]);
         std::string fd = std::to_string(ready[1]);
+        // -noreset: a server resets when its last client leaves and drops a
+        // client connecting meanwhile, such as the demo starting just as a
+        // window probe of the last case leaves.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
                "-noreset", (char *)nullptr);
         _exit(127);
