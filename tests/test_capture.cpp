@@ -261,7 +261,7 @@ static std::vector<HashLine> hash_lines(const std::string &text)
 // line for the wrong frame, a time rounded otherwise or sound cut in the
 // wrong place shows. Frames before 5 s are black: their hash is that of
 // 640x400 zero pixels, which a hash over the pitch's padding or of another
-// surface misses; the logo's frames after it differ from each other.
+// surface misses; the logo's frames from 5.5 s on each differ.
 TEST(Capture, HashesGiveALinePerFrameOfTheStretchOverItsPixelsAndItsSound)
 {
     std::string dir = test_temp_dir("hashes"), again = test_temp_dir("hashes-again");
@@ -294,16 +294,16 @@ TEST(Capture, HashesGiveALinePerFrameOfTheStretchOverItsPixelsAndItsSound)
         if (k / 7.0 < 5.0) {
             EXPECT_EQ(line.frame, hex16(fnv1a(black_frame))) << time;
             black++;
-        } else {
+        } else if (k / 7.0 > 5.5) {
             logo_hashes.push_back(line.frame);
         }
     }
     EXPECT_EQ(offset, sound.size()) << "the raw sound is the stretch's";
     EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos) << "the music plays";
     EXPECT_EQ(black, 3u);
+    ASSERT_EQ(logo_hashes.size(), 10u);
     std::sort(logo_hashes.begin(), logo_hashes.end());
-    EXPECT_GT(std::unique(logo_hashes.begin(), logo_hashes.end()) - logo_hashes.begin(), 10)
-        << "the logo's frames differ";
+    EXPECT_EQ(std::unique(logo_hashes.begin(), logo_hashes.end()), logo_hashes.end()) << "the logo's frames differ";
 }
 
 // Two raw sounds as the checks compare them: equal, or within the one step
