@@ -1,12 +1,12 @@
 #!/bin/bash
-# Every frame and its sound are the same whatever CPU the demo is built for.
-# A build for x86-64-v3, whose fused multiply-add rounds a*b+c once where the
-# default build rounds twice (arm64 always has it), with the CXXFLAGS a
-# packager might give (-march=x86-64-v3 -ffp-contract=fast), must give the
-# main build's frame and sound hashes over the whole timeline. Builds only
-# the capture tool in a directory of its own next to the main build and
-# reuses the main build's data. Skips (77) where this machine cannot build
-# or run x86-64-v3 code.
+# Every frame, its sound and the data are the same whatever CPU the demo is
+# built for. A build for x86-64-v3, whose fused multiply-add rounds a*b+c
+# once where the default build rounds twice (arm64 always has it), with the
+# CXXFLAGS a packager might give (-march=x86-64-v3 -ffp-contract=fast), must
+# give the main build's frame and sound hashes over the whole timeline, and
+# its generators the main build's pictures and music. Builds only the capture
+# tool and the generators in a directory of its own next to the main build.
+# Skips (77) where this machine cannot build or run x86-64-v3 code.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -58,7 +58,8 @@ echo "== x86-64-v3 build in $build (CXXFLAGS ${flags[*]})"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="${flags[*]}" -DCMAKE_C_FLAGS="${flags[*]}" \
   >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target kivurel_capture >"$work/build.log" 2>&1 ||
+cmake --build "$build" -j"$(nproc)" --target kivurel_capture kivurel_pictures kivurel_music \
+  >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
 built=$SECONDS
 
@@ -74,21 +75,47 @@ for variant in default fma; do
   grep -E '^kivurel_capture: [0-9]+ frames in' "$work/$variant.err" | sed "s/^/$variant: /"
 done
 
+echo "== the pictures and the music from the x86-64-v3 generators"
+mkdir -p "$work/data/GFX"
+for generator in "pictures $work/data/GFX" "music $work/data/kivurel.mp3"; do
+  read -r name output <<<"$generator"
+  "$build/tools/$name/kivurel_$name" "$output" >"$work/$name.log" 2>&1 ||
+    { echo "FAIL: the x86-64-v3 $name generator failed:"; cat "$work/$name.log"; exit 1; }
+done
+pictures=0 pictures_differ=0 music_differs=no
+for picture in "$data"/GFX/*.png; do
+  pictures=$((pictures + 1))
+  if ! cmp -s "$picture" "$work/data/GFX/${picture##*/}"; then
+    pictures_differ=$((pictures_differ + 1))
+    [ "$pictures_differ" -le 10 ] && echo "differs: GFX/${picture##*/}"
+  fi
+done
+cmp -s "$data/kivurel.mp3" "$work/data/kivurel.mp3" || music_differs=yes
+
 # Lines side by side: TIME FRAME SOUND (default) TIME FRAME SOUND (fma).
 frames="$(wc -l <"$work/default.txt")" fma_frames="$(wc -l <"$work/fma.txt")"
 paste -d ' ' "$work/default.txt" "$work/fma.txt" >"$work/both.txt"
 frames_differ="$(awk '$2 != $5' "$work/both.txt" | wc -l)"
 sounds_differ="$(awk '$3 != $6' "$work/both.txt" | wc -l)"
-echo "== $frames frames compared in $((SECONDS - start)) s ($((built - start)) s building):" \
-  "$frames_differ frames and $sounds_differ sounds differ"
-if [ "$frames" -lt 11000 ]; then
-  echo "FAIL: only $frames frames; the whole timeline has more than 11,000 at 60 fps"
-  exit 1
+echo "== $frames frames, $pictures pictures and the music compared in $((SECONDS - start)) s" \
+  "($((built - start)) s building): $frames_differ frames, $sounds_differ sounds and $pictures_differ pictures" \
+  "differ; the music differs: $music_differs"
+status=0
+generated="$(find "$work/data/GFX" -name '*.png' | wc -l)"
+if [ "$frames" -lt 11000 ] || [ "$pictures" -eq 0 ] || [ "$generated" -ne "$pictures" ]; then
+  echo "FAIL: $frames frames (the whole timeline has more than 11,000 at 60 fps), $pictures pictures in" \
+    "$data and $generated from the x86-64-v3 generator"
+  status=1
 fi
 if [ "$fma_frames" -ne "$frames" ] || [ "$frames_differ" -ne 0 ] || [ "$sounds_differ" -ne 0 ]; then
-  echo "FAIL: the x86-64-v3 build differs (it gave $fma_frames frames); the first differences" \
+  echo "FAIL: the x86-64-v3 build's frames differ (it gave $fma_frames); the first differences" \
     "(time, frame hash, sound hash; the default build, then x86-64-v3):"
   awk '$1 != $4 || $2 != $5 || $3 != $6' "$work/both.txt" | head -10
-  exit 1
+  status=1
 fi
-echo "ok: every frame and its sound are the same"
+if [ "$pictures_differ" -ne 0 ] || [ "$music_differs" = yes ]; then
+  echo "FAIL: the x86-64-v3 generators' data differ from the main build's $data"
+  status=1
+fi
+[ "$status" -eq 0 ] && echo "ok: every frame and its sound, every picture and the music are the same"
+exit "$status"
