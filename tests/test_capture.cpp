@@ -1,6 +1,8 @@
 // The capture tool, run as a program over short stretches of the timeline:
 // stills and videos with the right shape, the same bytes every run, and no
-// file under the final name when it fails or is stopped.
+// file under the final name when it fails or is stopped; its frame hashes
+// and raw sound, and the sound comparer that reads two of them.
+#include "music/music.h"
 #include "test_support.h"
 
 #include <SDL_image.h>
@@ -11,6 +13,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 
 static std::string capture_binary(void)
@@ -214,6 +217,151 @@ TEST(Capture, RawVideoFramesHaveTheStillsColoursAndBlackBars)
     EXPECT_TRUE(picture_seen);
 }
 
+// FNV-1a, 64 bits, over the bytes as they are.
+static uint64_t fnv1a(const std::string &bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes)
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    return hash;
+}
+
+static std::string hex16(uint64_t value)
+{
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
+    return text;
+}
+
+struct HashLine {
+    std::string time, frame, sound;
+};
+
+static std::vector<HashLine> hash_lines(const std::string &text)
+{
+    std::vector<HashLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        HashLine h;
+        std::istringstream fields(line);
+        fields >> h.time >> h.frame >> h.sound;
+        lines.push_back(h);
+        EXPECT_EQ(line, h.time + " " + h.frame + " " + h.sound) << "three fields, one space apart";
+        EXPECT_EQ(h.frame.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+        EXPECT_EQ(h.frame.size(), 16u) << line;
+        EXPECT_EQ(h.sound.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+        EXPECT_EQ(h.sound.size(), 16u) << line;
+    }
+    return lines;
+}
+
+// At 7 frames per second a frame's time has no short decimal form and its
+// share of the sound alternates between 3214 and 3215 stereo frames, so a
+// line for the wrong frame, a time rounded otherwise or sound cut in the
+// wrong place shows. Frames before 5 s are black: their hash is that of
+// 640x400 zero pixels, which a hash over the pitch's padding or of another
+// surface misses; the logo's frames from 5.5 s on each differ.
+TEST(Capture, HashesGiveALinePerFrameOfTheStretchOverItsPixelsAndItsSound)
+{
+    std::string dir = test_temp_dir("hashes"), again = test_temp_dir("hashes-again");
+    for (const std::string &workdir : {dir, again}) {
+        RunResult r = capture({"--from", "4.5", "--to", "7", "--fps", "7", "--hashes", "h.txt", "--raw-sound",
+                               "s.raw"}, workdir);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(dir_entries(dir).size(), 2u) << "no video, no temporary file";
+    std::string text = test_read_file(dir + "/h.txt"), sound = test_read_file(dir + "/s.raw");
+    EXPECT_EQ(text, test_read_file(again + "/h.txt"));
+    EXPECT_TRUE(sound == test_read_file(again + "/s.raw"));
+    std::vector<HashLine> lines = hash_lines(text);
+    const int first = 32, last = 48;   // 4.5 s and 7 s at 7 fps: frames 31.5 (rounded up) to 49
+    ASSERT_EQ(lines.size(), (size_t)(last - first + 1));
+
+    std::string black_frame(640 * 400 * 2, '\0');
+    size_t offset = 0, black = 0;
+    std::vector<std::string> logo_hashes;
+    for (int k = first; k <= last; k++) {
+        const HashLine &line = lines[k - first];
+        char time[32];
+        snprintf(time, sizeof time, "%.3f", k / 7.0);
+        EXPECT_EQ(line.time, time);
+        // Frame k's sound: from round(k x rate / fps) to round((k + 1) x rate / fps).
+        size_t samples = (size_t)(llround((k + 1) * MUSIC_MIX_RATE / 7.0) - llround(k * MUSIC_MIX_RATE / 7.0));
+        ASSERT_LE(offset + samples * 4, sound.size());
+        EXPECT_EQ(line.sound, hex16(fnv1a(sound.substr(offset, samples * 4)))) << time;
+        offset += samples * 4;
+        if (k / 7.0 < 5.0) {
+            EXPECT_EQ(line.frame, hex16(fnv1a(black_frame))) << time;
+            black++;
+        } else if (k / 7.0 > 5.5) {
+            logo_hashes.push_back(line.frame);
+        }
+    }
+    EXPECT_EQ(offset, sound.size()) << "the raw sound is the stretch's";
+    EXPECT_NE(sound.find_first_not_of('\0'), std::string::npos) << "the music plays";
+    EXPECT_EQ(black, 3u);
+    ASSERT_EQ(logo_hashes.size(), 10u);
+    std::sort(logo_hashes.begin(), logo_hashes.end());
+    EXPECT_EQ(std::unique(logo_hashes.begin(), logo_hashes.end()), logo_hashes.end()) << "the logo's frames differ";
+}
+
+// Two raw sounds as the checks compare them: equal, or within the one step
+// the libraries round apart, passes; anything more fails, with the largest
+// difference counted in full (32767 against -32768 is 65535 steps).
+TEST(SoundDiff, PassesOnlyWithinOneStepAndTheSameLength)
+{
+    const std::vector<int16_t> base = {0, 1, -1, 32767, -32768, 1000, -1000, 7};
+    auto changed = [&](std::vector<std::pair<size_t, int16_t>> changes, int drop = 0) {
+        std::vector<int16_t> samples = base;
+        for (auto c : changes)
+            samples[c.first] = c.second;
+        samples.resize(samples.size() - drop);
+        return samples;
+    };
+    struct {
+        const char *name;
+        std::vector<int16_t> other;
+        int status;
+        const char *output;
+    } cases[] = {
+        {"same", base, 0, "8 samples, 0 differ, largest difference 0 steps\n"},
+        {"one step each way", changed({{1, 2}, {2, -2}, {6, -999}}), 0,
+         "8 samples, 3 differ, largest difference 1 steps\n"},
+        {"two steps", changed({{5, 1002}}), 1, "8 samples, 1 differ, largest difference 2 steps\n"},
+        {"extremes swapped", changed({{3, -32768}, {4, 32767}}), 1,
+         "8 samples, 2 differ, largest difference 65535 steps\n"},
+        {"shorter", changed({}, 2), 1, "6 samples, 0 differ, largest difference 0 steps\n"},
+    };
+    std::string dir = test_temp_dir("sound-diff");
+    auto write = [&](const std::string &name, const std::vector<int16_t> &samples) {
+        std::string bytes;
+        for (int16_t sample : samples)
+            bytes += {(char)((uint16_t)sample & 0xFF), (char)((uint16_t)sample >> 8)};
+        EXPECT_TRUE(test_write_file(dir + "/" + name, bytes));
+        return dir + "/" + name;
+    };
+    std::string a = write("a.raw", base);
+    std::string tool = test_tool("sound_diff/kivurel_sound_diff");
+    for (auto c : cases) {
+        RunResult r = test_run({tool, a, write("b.raw", c.other)}, dir, {}, 30.0);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find(c.output), std::string::npos) << c.name << ": " << r.out;
+    }
+    EXPECT_NE(test_run({tool, a, dir + "/b.raw"}, dir, {}, 30.0).out.find("the lengths differ"), std::string::npos);
+
+    ASSERT_TRUE(test_write_file(dir + "/odd.raw", std::string("abc")));
+    std::vector<std::vector<std::string>> unusable = {
+        {a}, {a, a, a}, {a, dir + "/missing.raw"}, {a, dir + "/odd.raw"}, {a, dir},
+    };
+    for (auto args : unusable) {
+        args.insert(args.begin(), tool);
+        RunResult r = test_run(args, dir, {}, 30.0);
+        EXPECT_EQ(r.status, 2) << args.back() << ": " << r.out;
+        EXPECT_NE(r.err.find("kivurel_sound_diff: "), std::string::npos) << r.err;
+    }
+}
+
 TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
 {
     std::string fake = test_temp_dir("fake-ffmpeg");
@@ -256,6 +404,9 @@ TEST(Capture, HelpAndBadOptions)
     RunResult help = test_run({capture_binary(), "--help"}, "", {}, 30.0);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--contact-sheet"), std::string::npos);
+    EXPECT_NE(help.out.find("--hashes FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("s16le stereo at " + std::to_string(MUSIC_MIX_RATE) + " Hz"), std::string::npos)
+        << help.out;
 
     std::vector<std::vector<std::string>> bad = {
         {"--bogus"}, {"--fps", "0"}, {"--fps"}, {"--size", "641x400"}, {"--size", "640"},
