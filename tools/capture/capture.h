@@ -17,6 +17,8 @@ struct CaptureOptions {
     std::string contact_sheet;        // PNG path, empty for none
     std::string output;               // video path, empty for none
     bool raw_video;                   // the video as raw YUV 4:2:0 frames, no sound
+    std::string hashes;               // path for the frames' hashes, empty for none
+    std::string raw_sound;            // path for the sound as raw s16le, empty for none
     std::string data_dir;
 };
 
@@ -58,6 +60,16 @@ bool video_add_frame(SDL_Surface *frame);
 bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
 bool video_finish(void);
 void video_abandon(void);
+
+// The record of the stretch (options.hashes, options.raw_sound): each frame's
+// hash line and its sound. Each returns false after writing the reason to
+// standard error, and then has removed its files. `frame` has the size and
+// pixel format of every frame to come; `samples` are the frame's share of
+// the sound (stereo frames).
+bool record_open(const CaptureOptions &options, SDL_Surface *frame);
+bool record_add_frame(double time, SDL_Surface *frame, const int16_t *samples, int frames);
+bool record_finish(void);
+void record_abandon(void);
 
 // Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
 // unless they have been kept. The signal handler also stops the children

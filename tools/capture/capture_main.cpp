@@ -1,6 +1,7 @@
 // kivurel_capture: runs the demo's own frame code on a virtual clock at a
 // fixed frame rate, with the sound layer pulled offline, and writes what a
-// viewer would see and hear: an MP4 video, PNG stills, a contact sheet.
+// viewer would see and hear: an MP4 video, PNG stills, a contact sheet, and
+// for comparing builds, each frame's hashes and the raw sound.
 #include "capture.h"
 #include "common/offline.h"
 #include "driver/demo.h"
@@ -50,12 +51,24 @@ static int demo_frames(double fps)
     return frame_at(DEMO_END_TIME / 100.0, fps) + 1;
 }
 
-// Frames the run needs: up to the end of the video stretch and the last
-// snapshot. The demo's own last frame ends the run in any case.
+// The video, the hashes and the raw sound take the stretch --from to --to.
+static bool wants_stretch(const CaptureOptions &options)
+{
+    return !options.output.empty() || !options.hashes.empty() || !options.raw_sound.empty();
+}
+
+static bool in_stretch(const CaptureOptions &options, int k)
+{
+    return wants_stretch(options) && k >= frame_at(options.from, options.fps) &&
+           (options.to < 0.0 || k < frame_at(options.to, options.fps));
+}
+
+// Frames the run needs: up to the end of the stretch and the last snapshot.
+// The demo's own last frame ends the run in any case.
 static int plan_frames(const CaptureOptions &options, const std::vector<Snapshot> &snapshots)
 {
     int needed = 0;
-    if (!options.output.empty())
+    if (wants_stretch(options))
         needed = options.to < 0.0 ? INT_MAX : frame_at(options.to, options.fps);
     for (const Snapshot &snapshot : snapshots)
         needed = std::max(needed, snapshot.frame + 1);
@@ -91,7 +104,9 @@ static bool take_snapshots(const CaptureOptions &options, int frame, std::vector
 
 struct RunState {
     int frames;             // frames run
-    int video_frames;       // frames written to the video
+    int stretch_frames;     // frames of the stretch: in the video, the hashes and the raw sound
+    long sound_frames;      // stereo frames of the stretch's sound
+    int sound_rate;         // Hz
 };
 
 // One frame of the timeline: drawn, kept where asked, then the audio of
@@ -101,18 +116,19 @@ static bool capture_frame(const CaptureOptions &options, int k, std::vector<Snap
 {
     static std::vector<int16_t> audio;
     *more = offline_frame_run(k, options.fps);
-    bool in_video = !options.output.empty() && k >= frame_at(options.from, options.fps) &&
-                    (options.to < 0.0 || k < frame_at(options.to, options.fps));
-    if (in_video) {
-        if (!video_add_frame(screen))
-            return false;
-        run->video_frames++;
-    }
+    bool stretch = in_stretch(options, k);
+    bool in_video = stretch && !options.output.empty();
+    if (in_video && !video_add_frame(screen))
+        return false;
     if (!take_snapshots(options, k, snapshots))
         return false;
     int samples = offline_frame_audio(k, options.fps, &audio);
     if (in_video && !video_add_audio(audio.data(), samples))
         return false;
+    if (stretch && !record_add_frame(k / options.fps, screen, audio.data(), samples))
+        return false;
+    run->stretch_frames += stretch;
+    run->sound_frames += stretch ? samples : 0;
     run->frames = k + 1;
     return true;
 }
@@ -145,14 +161,14 @@ static bool finish_outputs(const CaptureOptions &options, std::vector<Snapshot> 
     }
     if (!options.contact_sheet.empty() && !capture_sheet_write(options.contact_sheet))
         return false;
-    if (options.output.empty())
+    if (!wants_stretch(options))
         return true;
-    if (run.video_frames == 0) {
-        capture_error("no frame between %.2f s and the end at %.2f s; no video written", options.from,
+    if (run.stretch_frames == 0) {
+        capture_error("no frame between %.2f s and the end at %.2f s; nothing written", options.from,
                       (run.frames - 1) / options.fps);
         return false;
     }
-    return video_finish();
+    return (options.output.empty() || video_finish()) && record_finish();
 }
 
 // The frames are drawn into a surface of the screen's size and pixel
@@ -196,7 +212,13 @@ static void report(const CaptureOptions &options, const RunState &run, double se
 {
     if (!options.output.empty())
         fprintf(stderr, "kivurel_capture: wrote %s: %d frames at %dx%d, %g fps\n", options.output.c_str(),
-                run.video_frames, options.width, options.height, options.fps);
+                run.stretch_frames, options.width, options.height, options.fps);
+    if (!options.hashes.empty())
+        fprintf(stderr, "kivurel_capture: wrote %s: hashes of %d frames at %g fps\n", options.hashes.c_str(),
+                run.stretch_frames, options.fps);
+    if (!options.raw_sound.empty())
+        fprintf(stderr, "kivurel_capture: wrote %s: %.3f s of sound at %d Hz\n", options.raw_sound.c_str(),
+                run.sound_frames / (double)run.sound_rate, run.sound_rate);
     fprintf(stderr, "kivurel_capture: %d frames in %.1f s (%.1f frames per second)\n", run.frames, seconds,
             run.frames / (seconds > 0.0 ? seconds : 1.0));
 }
@@ -213,15 +235,20 @@ int main(int argc, char **argv)
         return 1;
     if (!options.output.empty() && !video_open(options, sound_mix_rate(), screen))
         return 1;
+    if (!record_open(options, screen)) {
+        video_abandon();
+        return 1;
+    }
     if (!options.stills.empty() && mkdir(options.stills_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         capture_error("cannot make %s: %s", options.stills_dir.c_str(), strerror(errno));
         return 1;
     }
     std::vector<Snapshot> snapshots = plan_snapshots(options);
-    RunState run = {0, 0};
+    RunState run = {0, 0, 0, sound_mix_rate()};
     bool ok = run_timeline(options, &snapshots, &run) && finish_outputs(options, snapshots, run);
     if (!ok) {
         video_abandon();
+        record_abandon();
         return 1;
     }
     demo_shutdown();

@@ -3,6 +3,7 @@
 #include "common/capture_defaults.h"
 #include "common/program_dir.h"
 #include "common/tool_options.h"
+#include "music/music.h"
 
 #include <climits>
 #include <cmath>
@@ -14,8 +15,10 @@
 
 static const char *USAGE =
     "Usage: kivurel_capture [OPTION]...\n"
-    "Renders the Kivurel demo offline, frame by frame, to an MP4 video and PNG stills.\n"
-    "Without --output, --stills or --contact-sheet it writes kivurel.mp4.\n"
+    "Renders the Kivurel demo offline, frame by frame, to an MP4 video, PNG stills\n"
+    "and frame hashes.\n"
+    "Without --output, --stills, --contact-sheet, --hashes or --raw-sound it writes\n"
+    "kivurel.mp4.\n"
     "\n"
     "  -o, --output FILE         write the video (H.264 + AAC in MP4) to FILE\n"
     "      --fps N               frames per second (default %g)\n"
@@ -30,6 +33,13 @@ static const char *USAGE =
     "      --raw-video FILE      write the video's frames to FILE uncompressed instead\n"
     "                            (YUV 4:2:0 as --size gives, BT.709 limited range,\n"
     "                            no sound), e.g. for another encoder\n"
+    "      --hashes FILE         write a line per frame of the stretch to FILE, to compare\n"
+    "                            builds: its time (seconds, 3 decimals), a hash of its\n"
+    "                            pixels and a hash of its sound (FNV-1a, 64 bits, over\n"
+    "                            the 16-bit pixels and the s16le samples, 16 hex digits)\n"
+    "      --raw-sound FILE      write the sound of the stretch to FILE uncompressed\n"
+    "                            (s16le stereo at %d Hz); kivurel_sound_diff compares\n"
+    "                            two such files\n"
     "      --data DIR            the demo's data directory (kivurel.mp3 and GFX)\n"
     "  -h, --help                show this help and exit\n"
     "\n"
@@ -115,10 +125,15 @@ static void set_defaults(CaptureOptions *options)
     options->contact_sheet.clear();
     options->output.clear();
     options->raw_video = false;
+    options->hashes.clear();
+    options->raw_sound.clear();
     options->data_dir = default_data_dir();
 }
 
-enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_RAW, OPT_DATA };
+enum {
+    OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_RAW, OPT_HASHES,
+    OPT_RAW_SOUND, OPT_DATA
+};
 
 static const struct option LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -130,6 +145,8 @@ static const struct option LONG_OPTIONS[] = {
     {"stills-dir", required_argument, nullptr, OPT_STILLS_DIR},
     {"contact-sheet", required_argument, nullptr, OPT_SHEET},
     {"raw-video", required_argument, nullptr, OPT_RAW},
+    {"hashes", required_argument, nullptr, OPT_HASHES},
+    {"raw-sound", required_argument, nullptr, OPT_RAW_SOUND},
     {"data", required_argument, nullptr, OPT_DATA},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -139,7 +156,9 @@ static const struct option LONG_OPTIONS[] = {
 static int apply_option(int option, const char *value, CaptureOptions *options)
 {
     switch (option) {
-    case 'h': printf(USAGE, CAPTURE_DEFAULT_FPS, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT); return 0;
+    case 'h':
+        printf(USAGE, CAPTURE_DEFAULT_FPS, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT, MUSIC_MIX_RATE);
+        return 0;
     case 'o':
     case OPT_RAW:
         if (!options->output.empty() && options->raw_video != (option == OPT_RAW))
@@ -170,6 +189,8 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
         return -1;
     case OPT_STILLS_DIR: options->stills_dir = value; return -1;
     case OPT_SHEET: options->contact_sheet = value; return -1;
+    case OPT_HASHES: options->hashes = value; return -1;
+    case OPT_RAW_SOUND: options->raw_sound = value; return -1;
     case OPT_DATA: options->data_dir = value; return -1;
     default: return usage_error("%s", "unknown option or missing value");
     }
@@ -189,9 +210,12 @@ int capture_parse_options(int argc, char **argv, CaptureOptions *options)
     }
     if (options->to >= 0.0 && options->to <= options->from)
         return usage_error("%s", "--to must come after --from");
-    if (options->output.empty() && options->stills.empty() && options->contact_sheet.empty())
+    if (options->output.empty() && options->stills.empty() && options->contact_sheet.empty() &&
+        options->hashes.empty() && options->raw_sound.empty())
         options->output = "kivurel.mp4";
     options->output = absolute_path(options->output);
+    options->hashes = absolute_path(options->hashes);
+    options->raw_sound = absolute_path(options->raw_sound);
     options->contact_sheet = absolute_path(options->contact_sheet);
     options->stills_dir = absolute_path(options->stills_dir);
     return -1;

@@ -2,6 +2,7 @@
 // client, into a sink of its own beside the demo, so that what the machine
 // does to every client shows apart from what the demo does.
 #include "listen.h"
+#include "common/raw_sound.h"
 
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,7 @@ static bool listen_write_raw(const std::string &path, const std::vector<int16_t>
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    bool written = fwrite(samples.data(), sizeof(int16_t), samples.size(), file) == samples.size();
+    bool written = raw_sound_write(file, samples.data(), samples.size());
     return fclose(file) == 0 && written;
 }
 
