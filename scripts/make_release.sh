@@ -21,7 +21,8 @@ source "$build/release.env"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
                                                  stat -c %Y "$root/CMakeLists.txt")}"
 maintainer="velmo <velmo@kivurel.invalid>"
-deb_arch="$(dpkg-architecture -t "$KIVUREL_TRIPLET" -q DEB_HOST_ARCH 2> /dev/null)"
+deb_arch="$(dpkg-architecture -t "$KIVUREL_TRIPLET" -q DEB_HOST_ARCH 2> /dev/null)" ||
+  { echo "make_release.sh: dpkg knows no architecture for $KIVUREL_TRIPLET (from $build/release.env)" >&2; exit 1; }
 objdump="$KIVUREL_TRIPLET-objdump"
 read -ra emulator <<< "$KIVUREL_EMULATOR"
 work="$(mktemp -d)"
