@@ -17,7 +17,7 @@
 # build/) for its generators, its capture tool and kivurel_sound_diff.
 # Root only (apt, the bare directory): elsewhere, or where the arm64 packages
 # or qemu cannot be had, it skips with status 77. It prints how long each
-# step took (about N minutes on two cores). Not a ctest test: CI runs it
+# step took (about seven minutes on two busy cores). Not a ctest test: CI runs it
 # after the check from nothing (.ci/run).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
