@@ -4,6 +4,10 @@
 #   DIST_DIR/kivurel-VERSION-linux-MACHINE.tar.gz  runs wherever it is unpacked
 # Every time stamp inside is the last commit's (or $SOURCE_DATE_EPOCH), every
 # entry is sorted and owned by root: the same build packs to the same bytes.
+# ARCH and MACHINE are the build's (release.env): amd64 and x86_64 natively,
+# arm64 and aarch64 for a build with cmake/aarch64-linux-gnu.cmake, whose
+# binaries are read with the arm64 binutils and listed by the arm64 loader
+# under an emulator.
 # package.sh builds first and then calls this; the tests call it directly.
 set -euo pipefail
 umask 022
@@ -17,6 +21,10 @@ source "$build/release.env"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
                                                  stat -c %Y "$root/CMakeLists.txt")}"
 maintainer="velmo <velmo@kivurel.invalid>"
+deb_arch="$(dpkg-architecture -t "$KIVUREL_TRIPLET" -q DEB_HOST_ARCH 2> /dev/null)" ||
+  { echo "make_release.sh: dpkg knows no architecture for $KIVUREL_TRIPLET (from $build/release.env)" >&2; exit 1; }
+objdump="$KIVUREL_TRIPLET-objdump"
+read -ra emulator <<< "$KIVUREL_EMULATOR"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -25,7 +33,7 @@ trap 'rm -rf "$work"' EXIT
 refuse_instrumented() {
   local binary symbols
   for binary in "$@"; do
-    symbols="$(objdump -T "$binary")"
+    symbols="$("$objdump" -T "$binary")"
     if grep -qE '__(asan|tsan|ubsan|msan|lsan)_' <<< "$symbols"; then
       echo "make_release.sh: $(basename "$binary") is built with a sanitizer; pack a build" \
            "configured with -DKIVUREL_SANITIZERS= (package.sh makes one)" >&2
@@ -41,7 +49,7 @@ install_tree() {
   local binaries=("$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture")
   DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix" > /dev/null
   refuse_instrumented "${binaries[@]}"
-  strip --remove-section=.comment --remove-section=.note --strip-unneeded "${binaries[@]}"
+  "$KIVUREL_TRIPLET-strip" --remove-section=.comment --remove-section=.note --strip-unneeded "${binaries[@]}"
 }
 
 set_time_stamps() {
@@ -49,10 +57,11 @@ set_time_stamps() {
 }
 
 # The library packages the binaries need, with versions, as Debian works
-# them out (dpkg-shlibdeps wants a source tree's debian/control beside).
+# them out for the build's architecture (dpkg-shlibdeps wants a source tree's
+# debian/control beside).
 library_depends() {
   printf 'Source: kivurel\n\nPackage: kivurel\nArchitecture: any\n' > "$work/debian/control"
-  (cd "$work" && dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p' | prefer_sdl12_compat
+  (cd "$work" && DEB_HOST_ARCH="$deb_arch" dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p' | prefer_sdl12_compat
 }
 
 # The demo is made and tested with SDL 1.2 as sdl12-compat gives it (on SDL 2):
@@ -84,7 +93,7 @@ debian_control() {
   cat <<CONTROL
 Package: kivurel
 Version: $KIVUREL_VERSION
-Architecture: $(dpkg --print-architecture)
+Architecture: $deb_arch
 Maintainer: $maintainer
 Installed-Size: $size
 Depends: $depends
@@ -124,7 +133,7 @@ make_deb() {
   debian_control "$depends" "$size" > "$tree/DEBIAN/control"
   set_time_stamps "$tree"
   local deb
-  deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
+  deb="kivurel_${KIVUREL_VERSION}_$deb_arch.deb"
   dpkg-deb --root-owner-group -Zxz --build "$tree" "$work/$deb" > /dev/null
   mv "$work/$deb" "$dist/$deb"
   echo "$dist/$deb"
@@ -138,22 +147,30 @@ make_deb() {
 # ALSA, PulseAudio); they are looked for on the system first and only where
 # the system has none taken from lib/fallback (a bare system, which plays
 # with SDL's dummy drivers).
-system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so'
+system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux[-a-z0-9_]*|libstdc\+\+|libgcc_s)\.so'
 desktop_library='^lib(X[A-Za-z0-9-]*|xkbcommon|wayland-[a-z]*|decor-0|drm|gbm|asound|pulse)\.so'
 # Where the system's own libraries are, on Debian and its kin, on Fedora and
 # SUSE, and on Arch.
-system_dirs=/usr/lib/x86_64-linux-gnu:/lib/x86_64-linux-gnu:/usr/lib64:/lib64:/usr/lib:/lib
+system_dirs="/usr/lib/$KIVUREL_TRIPLET:/lib/$KIVUREL_TRIPLET:/usr/lib64:/lib64:/usr/lib:/lib"
 
 declare -A library_path bundled fallback
+# The libraries an object loads and where, as ldd lists them: from the
+# loader the demo names, under the emulator for another architecture.
+loader="$("$KIVUREL_TRIPLET-readelf" -l "$build/kivurel" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')"
+list_libraries() {
+  "${emulator[@]}" "$loader" --list "$1"
+}
 # Records where this system keeps every library the given objects load.
 find_libraries() {
-  local soname path
-  while read -r soname path; do
-    library_path[$soname]="$path"
-  done < <(ldd "$@" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}')
+  local object soname path
+  for object in "$@"; do
+    while read -r soname path; do
+      library_path[$soname]="$path"
+    done < <(list_libraries "$object" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}')
+  done
 }
 needed() {
-  objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'
+  "$objdump" -p "$1" | awk '$1 == "NEEDED" {print $2}'
 }
 # bundle_needed SET OBJECT...: adds to SET (bundled or fallback) what the
 # objects load and neither the system nor lib/ provides, and what that loads.
@@ -189,11 +206,13 @@ copy_libraries() {
   done
 }
 
-# The Debian package that holds a library file, under /usr or not (merged /usr).
+# The Debian package that holds a library file, under /usr or not (merged
+# /usr), with its architecture where dpkg names one (libsoxr0:arm64): a
+# machine with two architectures has two of the package, of one version each.
 package_of() {
   local path
   for path in "$1" "${1#/usr}" "/usr$1" "$(readlink -f "$1")" "$(readlink -f "$1" | sed 's,^/usr,,')"; do
-    dpkg -S "$path" 2> /dev/null | awk -F: 'NR == 1 {print $1}' | grep . && return
+    dpkg -S "$path" 2> /dev/null | awk 'NR == 1 {sub(/: .*/, ""); sub(/,.*/, ""); print}' | grep . && return
   done
   echo "make_release.sh: no Debian package holds $1" >&2
   exit 1
@@ -207,9 +226,12 @@ library_licences() {
   for soname in "${!bundled[@]}" "${!fallback[@]}"; do
     local path="${bundled[$soname]:-${fallback[$soname]:-}}"
     package="$(package_of "$path")"
+    local version
+    version="$(dpkg-query -W -f='${Version}' "$package")"
+    package="${package%:*}"
     local folder=lib
     [ -z "${fallback[$soname]:-}" ] || folder=lib/fallback
-    printf '%s/%s\t%s\t%s\n' "$folder" "$soname" "$package" "$(dpkg-query -W -f='${Version}' "$package")"
+    printf '%s/%s\t%s\t%s\n' "$folder" "$soname" "$package" "$version"
     cp -L "/usr/share/doc/$package/copyright" "$tree/lib/licenses/$package.copyright"
   done | LC_ALL=C sort > "$tree/lib/PACKAGES"
 }
@@ -217,9 +239,10 @@ library_licences() {
 bundle_libraries() {
   local tree="$1"
   local demo="$tree/$KIVUREL_LIBEXEC_DIR/kivurel" capture="$tree/$KIVUREL_BINDIR/kivurel-capture"
-  # sdl12-compat loads SDL 2 when the demo starts; it comes from lib/ too.
-  local sdl2
-  sdl2="$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" && /x86-64/ && !path {path = $NF} END {print path}')"
+  # sdl12-compat loads SDL 2 when the demo starts; it comes from lib/ too,
+  # from the build's architecture's folder.
+  local sdl2="/usr/lib/$KIVUREL_TRIPLET/libSDL2-2.0.so.0"
+  [ -e "$sdl2" ] || { echo "make_release.sh: no $sdl2 (Debian's libsdl2-2.0-0:$deb_arch has it)" >&2; exit 1; }
   find_libraries "$demo" "$capture" "$sdl2"
   bundled[libSDL2-2.0.so.0]="$sdl2"
   bundle_needed bundled "$demo" "$capture" "$sdl2"
@@ -238,14 +261,14 @@ bundle_libraries() {
 newest_version() {
   local prefix="$1"
   shift
-  objdump -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
+  "$objdump" -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
 }
 
 # The archive is the same install under a folder of its own, with the
 # launcher and the documents on top, and the libraries in lib/.
 make_archive() {
   local name
-  name="kivurel-$KIVUREL_VERSION-linux-$(uname -m)"
+  name="kivurel-$KIVUREL_VERSION-linux-$KIVUREL_MACHINE"
   local tree="$work/archive/$name"
   install_tree "" "$tree"
   mv "$tree/$KIVUREL_DOCDIR"/* "$tree/"

@@ -8,14 +8,20 @@ KIVUREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIVUREL_BUILD="$KIVUREL_ROOT/build"
 
 # The package lists are read by the scripts that source this file.
+# The libraries the demo and kivurel-capture are built with.
+DEMO_LIBRARY_PACKAGES=(libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev libmpg123-dev libsoxr-dev libpulse-dev libpng-dev)
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(
   cmake g++ make pkg-config
-  libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev
-  libmpg123-dev libsoxr-dev libmp3lame-dev libpulse-dev
-  libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
+  "${DEMO_LIBRARY_PACKAGES[@]}" libmp3lame-dev
+  libcairo2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
 )
+# The arm64 build made here (package.sh --arch arm64, tests/check_arm64.sh):
+# Debian's cross compiler, the arm64 builds of the demo's libraries, and
+# qemu, which runs the arm64 loader to list what the binaries load.
+# shellcheck disable=SC2034
+ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACKAGES[@]/%/:arm64}")
 # package.sh: the Debian package's library dependencies and its desktop entry
 # check; the archive's run paths (patchelf).
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
@@ -24,13 +30,27 @@ TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libcla
   pulseaudio pulseaudio-utils weston xwayland
   "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
+# A name without an architecture (libpng-dev) is this machine's package or
+# an architecture-independent one, never another architecture's of that name
+# (libpng-dev:arm64).
 missing_packages() {
-  local pkg
+  local pkg arch native
+  native="$(dpkg --print-architecture)"
   for pkg in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    arch="${pkg#*:}"
+    [ "$arch" != "$pkg" ] || arch="$native|all"
+    if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$pkg" 2>/dev/null | grep -qE "^install ok installed ($arch)\$"; then
       echo "$pkg"
     fi
   done
+}
+
+# Lets dpkg and apt install packages of another architecture (arm64).
+enable_architecture() {
+  [ "$1" != "$(dpkg --print-architecture)" ] || return 0
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  echo "kivurel: letting dpkg install $1 packages beside these (dpkg --add-architecture $1)"
+  as_root dpkg --add-architecture "$1"
 }
 
 as_root() {

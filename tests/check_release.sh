@@ -112,7 +112,7 @@ echo "ok: the package depends on the runtime packages its binaries load: $depend
 # libraries the archive keeps in lib/fallback for systems without them, and
 # what those load).
 top="$(echo "$tmp"/archived/*)"
-system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux-x86-64|libstdc\+\+|libgcc_s)\.so|^linux-vdso'
+system_library='^(libc|libm|libdl|libpthread|librt|libresolv|libutil|ld-linux[-a-z0-9_]*|libstdc\+\+|libgcc_s)\.so|^linux-vdso'
 declare -A fallback_library
 for library in "$top"/lib/fallback/*.so*; do
   fallback_library[$(basename "$library")]=yes
@@ -141,13 +141,7 @@ for binary in "$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture; do
   ! objdump -p "$binary" | grep -q 'NEEDED *libpulse' || fail "$(basename "$binary") links libpulse"
 done
 echo "ok: the demo and kivurel-capture load libpulse at run time, not at start"
-while IFS=$'\t' read -r file package version; do
-  [ -f "$top/$file" ] || fail "lib/PACKAGES lists $file, which is not there"
-  [ -s "$top/lib/licenses/$package.copyright" ] || fail "no licence for $file ($package $version)"
-done < "$top/lib/PACKAGES"
-[ "$(wc -l < "$top/lib/PACKAGES")" -eq "$(find "$top/lib" -name '*.so*' | wc -l)" ] ||
-  fail "lib/PACKAGES does not list every library in lib/"
-echo "ok: every library in lib/ is listed in lib/PACKAGES with its licence beside it"
+archive_packages_listed "$top" "$(dpkg --print-architecture)"
 # The newest symbol version of PREFIX (GLIBC, GLIBCXX) the files ask for.
 newest_version() {
   local prefix="$1"

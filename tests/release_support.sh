@@ -81,6 +81,24 @@ demo_runs() {
   echo "ok: $launcher started $exe in $cwd; it loaded its data, drew frames and ended with 0 on SIGTERM"
 }
 
+# archive_packages_listed TOP ARCH: every library in the unpacked archive TOP
+# is listed in its lib/PACKAGES with the Debian package it comes from, that
+# package's version for ARCH here (one version: a machine with two
+# architectures has the package twice) and its licence beside.
+archive_packages_listed() {
+  local top="$1" arch="$2" file package version
+  while IFS=$'\t' read -r file package version; do
+    [ -f "$top/$file" ] || fail "lib/PACKAGES lists $file, which is not there"
+    [ -s "$top/lib/licenses/$package.copyright" ] || fail "no licence for $file ($package $version)"
+    [ "$version" = "$(dpkg-query -W -f='${Version}' "$package:$arch" 2> /dev/null)" ] ||
+      fail "lib/PACKAGES gives $file's package $package the version '$version'; $package:$arch here is" \
+           "'$(dpkg-query -W -f='${Version}' "$package:$arch" 2>&1)'"
+  done < "$top/lib/PACKAGES"
+  [ "$(wc -l < "$top/lib/PACKAGES")" -eq "$(find "$top/lib" -name '*.so*' | wc -l)" ] ||
+    fail "lib/PACKAGES does not list every library in lib/"
+  echo "ok: every library in lib/ is listed in lib/PACKAGES with its $arch package's version and its licence beside it"
+}
+
 # Width, height and colour type of a PNG file, from its header.
 png_header() {
   od -A n -t u1 -j 16 -N 10 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8, $10}'

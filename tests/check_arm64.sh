@@ -1,0 +1,268 @@
+#!/bin/bash
+# The arm64 release, made on this amd64 machine as `package.sh --arch arm64`
+# makes it, and run under qemu-user:
+#   the cross build (Debian's cross compiler, the native build's generators):
+#     its pictures and music are the native build's, byte for byte
+#   make_release.sh, twice: the same bytes both times; lintian finds no error
+#     in the arm64 package, whose dependencies are arm64 runtime packages
+#   the archive, unpacked in a bare directory that holds only the arm64 glibc,
+#     libstdc++ and libgcc (and qemu): the arm64 loader finds every library of
+#     every binary in it, lib/PACKAGES gives the arm64 packages' versions, and
+#     its demo plays there for 20 s with SDL's dummy drivers and ends with
+#     status 0 on SIGTERM
+#   the whole timeline, drawn by that archive's kivurel-capture under qemu:
+#     every frame's hash is the native build's, and the sound is within one
+#     step of it
+# It uses the native build of these sources (KIVUREL_BINARY's folder, or
+# build/) for its generators, its capture tool and kivurel_sound_diff.
+# Root only (apt, the bare directory): elsewhere, or where the arm64 packages
+# or qemu cannot be had, it skips with status 77. It prints how long each
+# step took (about seven minutes on two busy cores). Not a ctest test: CI runs it
+# after the check from nothing (.ci/run).
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+# shellcheck source=tests/release_support.sh
+source "$here/release_support.sh"
+native_build="$(cd "$(dirname "${KIVUREL_BINARY:-$root/build/kivurel}")" && pwd)"
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "installing the arm64 packages and entering a bare directory need root"
+for tool in "$native_build/tools/capture/kivurel_capture" "$native_build/tools/sound_diff/kivurel_sound_diff" \
+            "$native_build/kivurel_generators.cmake" "$native_build/data/kivurel.mp3"; do
+  [ -e "$tool" ] || fail "no $tool; build the native build first (cmake --build $native_build)"
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-arm64-XXXXXX")"
+logs="$work/logs"
+mkdir "$logs"
+demo_pid=""
+clean_up() {
+  [ -z "$demo_pid" ] || kill -KILL "$demo_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Times each step: `step NAME COMMAND [ARG]...`; a failed step ends the check.
+timings=""
+print_timings() {
+  echo "Time per step:"
+  printf '%s' "$timings"
+}
+step() {
+  local name="$1" started=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  local status=$?
+  local took=$((SECONDS - started))
+  timings+="$(printf '%-56s %4d min %02d s' "$name" $((took / 60)) $((took % 60)))"$'\n'
+  echo "== $name: $((took / 60)) min $((took % 60)) s"
+  if [ "$status" -ne 0 ]; then
+    print_timings
+    fail "$name"
+  fi
+}
+
+# The cross compiler, the arm64 libraries and qemu, as package.sh installs
+# them; lintian for the package.
+arm64_packages() {
+  (
+    # shellcheck source=scripts/setup.sh
+    source "$root/scripts/setup.sh"
+    enable_architecture arm64
+    install_packages "${ARM64_PACKAGES[@]}" lintian
+  ) > "$logs/packages.log" 2>&1 || { tail -20 "$logs/packages.log"; skip "the arm64 packages cannot be installed"; }
+  qemu-aarch64-static /lib/ld-linux-aarch64.so.1 --version > "$logs/qemu.log" 2>&1 ||
+    { cat "$logs/qemu.log"; skip "qemu-aarch64-static cannot run the arm64 loader"; }
+  echo "ok: the cross compiler, the arm64 libraries and qemu are installed"
+}
+
+cross="$work/build-arm64"
+cross_build() {
+  cmake -S "$root" -B "$cross" --toolchain "$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release \
+        -DKIVUREL_SANITIZERS= -DKIVUREL_NATIVE_BUILD="$native_build" > "$logs/configure.log" 2>&1 ||
+    { cat "$logs/configure.log"; return 1; }
+  cmake --build "$cross" -j"$(nproc)" --target kivurel kivurel_capture data install_files > "$logs/build.log" 2>&1 ||
+    { tail -40 "$logs/build.log"; return 1; }
+  file "$cross/kivurel" | grep -q 'ARM aarch64' || { file "$cross/kivurel"; return 1; }
+  diff -r "$native_build/data" "$cross/data" > /dev/null ||
+    { echo "FAILED: the cross build's data differ from the native build's"; return 1; }
+  echo "ok: an arm64 demo and kivurel-capture, with the native build's pictures and music"
+}
+
+deb=""
+archive=""
+release_files() {
+  local run
+  for run in first second; do
+    "$root/scripts/make_release.sh" "$cross" "$work/$run" > "$logs/release-$run.log" 2>&1 ||
+      { cat "$logs/release-$run.log"; return 1; }
+  done
+  # shellcheck source=/dev/null
+  source "$cross/release.env"
+  deb="kivurel_${KIVUREL_VERSION}_arm64.deb"
+  archive="kivurel-$KIVUREL_VERSION-linux-aarch64.tar.gz"
+  local file
+  for file in "$deb" "$archive"; do
+    [ -s "$work/first/$file" ] || { ls -l "$work/first"; echo "FAILED: no $file"; return 1; }
+    cmp "$work/first/$file" "$work/second/$file" || { echo "FAILED: two runs wrote different $file"; return 1; }
+  done
+  echo "ok: two runs wrote byte-identical $deb and $archive"
+  deb="$work/first/$deb"
+  archive="$work/first/$archive"
+}
+
+package_checked() {
+  lintian --fail-on error --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
+  local status=$?
+  cat "$logs/lintian.log"
+  [ "$status" -eq 0 ] || { echo "FAILED: lintian reports errors"; return 1; }
+  [ "$(dpkg-deb --field "$deb" Architecture)" = arm64 ] || { echo "FAILED: the package is not for arm64"; return 1; }
+  local depends package
+  depends="$(dpkg-deb --field "$deb" Depends)"
+  for package in libc6 libsdl1.2-compat-shim libsdl-image1.2 libmpg123-0 libsoxr0; do
+    [[ " $depends" =~ [\ ,|]"$package"[\ ,] ]] || { echo "FAILED: the package does not depend on $package: $depends"; return 1; }
+  done
+  echo "ok: lintian reports no errors; the arm64 package depends on $depends"
+}
+
+# A directory with nothing in it but the arm64 C and C++ runtime (the files
+# of libc6, libgcc-s1 and libstdc++6 for arm64) and qemu: programs run there
+# through unshare --root find no other library.
+bare="$work/bare"
+archive_name=""
+bare_directory() {
+  mkdir -p "$bare/usr/lib" "$bare/opt"
+  ln -s usr/lib "$bare/lib"
+  local package path
+  for package in libc6:arm64 libgcc-s1:arm64 libstdc++6:arm64; do
+    dpkg -L "$package" | while IFS= read -r path; do
+      [ -d "$path" ] || echo "${path#/}"
+    done
+  done > "$logs/runtime-files"
+  tar -C / -cf - -T "$logs/runtime-files" | tar -C "$bare" --keep-directory-symlink -xf - || return 1
+  cp "$(command -v qemu-aarch64-static)" "$bare/qemu-aarch64-static"
+  tar -xzf "$archive" -C "$bare/opt" || return 1
+  archive_name="$(basename "$archive" .tar.gz)"
+  [ -d "$bare/opt/$archive_name" ] || { ls "$bare/opt"; echo "FAILED: the archive does not unpack into $archive_name"; return 1; }
+  archive_packages_listed "$bare/opt/$archive_name" arm64
+}
+in_bare() {
+  unshare --root="$bare" "$@"
+}
+
+# Every library of every binary in the archive, as the arm64 loader finds it
+# there: in the archive (lib/fallback for the desktop's own libraries, which
+# a bare system lacks) or the arm64 runtime.
+loader_finds_libraries() {
+  local file binaries=0
+  while IFS= read -r -d '' file; do
+    [ "$(od -A n -t x1 -N 4 "$file" | tr -d ' ')" = 7f454c46 ] || continue
+    binaries=$((binaries + 1))
+    echo "== ${file#"$bare"}"
+    in_bare /qemu-aarch64-static /lib/ld-linux-aarch64.so.1 --list "${file#"$bare"}" 2>&1 ||
+      echo "!! the loader ended with status $?"
+  done < <(find "$bare/opt/$archive_name" -type f -print0 | sort -z) > "$logs/loader.log"
+  if grep -q ' not found\|^!! ' "$logs/loader.log"; then
+    grep '^== \| not found\|^!! ' "$logs/loader.log" | grep -B1 -v '^== ' | head -40
+    echo "FAILED: the arm64 loader does not find every library"
+    return 1
+  fi
+  [ "$binaries" -ge 30 ] || { echo "FAILED: only $binaries binaries in the archive"; return 1; }
+  echo "ok: the arm64 loader finds every library of the archive's $binaries binaries in a bare directory"
+}
+
+# The demo itself (the kivurel command is a shell script, and the bare
+# directory has no shell) in its data directory. Waits until it has read its
+# data and used CPU time since (it is drawing), lets it play 20 s, then
+# SIGTERM must end it with status 0 and no output.
+demo_plays() {
+  local data_dir="/opt/$archive_name/share/kivurel"
+  local needed
+  needed="$(data_bytes "$bare$data_dir")"
+  # unshare and then qemu take the place of the process started here, so
+  # demo_pid is the demo's: its reads, its CPU time, its signals.
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    unshare --root="$bare" --wd="$data_dir" /qemu-aarch64-static "/opt/$archive_name/libexec/kivurel/kivurel" \
+    > "$logs/demo.out" 2> "$logs/demo.err" &
+  demo_pid=$!
+  local deadline=$((SECONDS + 300)) loaded="" ticks_loaded=""
+  while kill -0 "$demo_pid" 2> /dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -z "$loaded" ]; then
+      if [ "$(sed -n 's/^rchar: //p' "/proc/$demo_pid/io" 2> /dev/null)" -ge "$needed" ] 2> /dev/null; then
+        loaded=$SECONDS
+        ticks_loaded="$(cpu_ticks "$demo_pid")"
+      fi
+    elif [ "$(cpu_ticks "$demo_pid")" -ge $((ticks_loaded + 10)) ]; then
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$loaded" ] || { cat "$logs/demo.out" "$logs/demo.err"; echo "FAILED: the demo did not read its data within 300 s"; return 1; }
+  echo "the demo read its data and draws; it plays 20 s"
+  sleep 20
+  kill -0 "$demo_pid" 2> /dev/null || {
+    wait "$demo_pid"
+    echo "FAILED: the demo ended with status $? while it played:"; cat "$logs/demo.out" "$logs/demo.err"; return 1
+  }
+  kill -TERM "$demo_pid"
+  local status
+  for _ in $(seq 300); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$demo_pid" 2> /dev/null && { echo "FAILED: the demo did not end within 30 s of SIGTERM"; return 1; }
+  wait "$demo_pid"
+  status=$?
+  demo_pid=""
+  [ "$status" -eq 0 ] || { cat "$logs/demo.out" "$logs/demo.err"; echo "FAILED: status $status on SIGTERM"; return 1; }
+  if [ -s "$logs/demo.out" ] || [ -s "$logs/demo.err" ]; then
+    cat "$logs/demo.out" "$logs/demo.err"
+    echo "FAILED: the demo printed something"
+    return 1
+  fi
+  echo "ok: the arm64 demo played 20 s in the bare directory and ended with status 0 on SIGTERM"
+}
+
+# Frame and sound hashes of the whole timeline, and its sound, from the
+# native capture tool and from the archive's arm64 kivurel-capture (run
+# side by side); every frame must be the same, the sound within one step.
+timelines_match() {
+  "$native_build/tools/capture/kivurel_capture" --data "$native_build/data" --hashes "$work/native.txt" \
+    --raw-sound "$work/native.raw" > "$logs/native-capture.log" 2>&1 &
+  local native_pid=$!
+  in_bare /qemu-aarch64-static "/opt/$archive_name/bin/kivurel-capture" --hashes /arm64.txt --raw-sound /arm64.raw \
+    > "$logs/arm64-capture.log" 2>&1 || { tail -20 "$logs/arm64-capture.log"; echo "FAILED: the arm64 capture"; return 1; }
+  wait "$native_pid" || { tail -20 "$logs/native-capture.log"; echo "FAILED: the native capture"; return 1; }
+  local frames arm64_frames
+  frames="$(wc -l < "$work/native.txt")"
+  arm64_frames="$(wc -l < "$bare/arm64.txt")"
+  [ "$frames" -ge 11000 ] || { echo "FAILED: only $frames frames; the whole timeline has more than 11,000"; return 1; }
+  [ "$arm64_frames" -eq "$frames" ] || { echo "FAILED: $arm64_frames arm64 frames, $frames native ones"; return 1; }
+  paste -d ' ' "$work/native.txt" "$bare/arm64.txt" > "$work/both.txt"
+  local differ
+  differ="$(awk '$1 != $4 || $2 != $5' "$work/both.txt" | wc -l)"
+  if [ "$differ" -ne 0 ]; then
+    echo "FAILED: $differ of $frames frames differ between arm64 and amd64; the first" \
+         "(time, frame hash, sound hash; amd64, then arm64):"
+    awk '$1 != $4 || $2 != $5' "$work/both.txt" | head -10
+    return 1
+  fi
+  echo "ok: all $frames frames of the timeline are the same on arm64 and amd64"
+  "$native_build/tools/sound_diff/kivurel_sound_diff" "$work/native.raw" "$bare/arm64.raw" ||
+    { echo "FAILED: the arm64 sound is more than one step from the amd64 sound"; return 1; }
+  echo "ok: the arm64 sound is within one step of the amd64 sound"
+}
+
+step "the arm64 packages and qemu" arm64_packages
+step "the cross build for arm64" cross_build
+step "make_release.sh for arm64, twice" release_files
+step "lintian and the arm64 package's dependencies" package_checked
+step "the archive in a bare arm64 directory" bare_directory
+step "the arm64 loader under qemu finds every library there" loader_finds_libraries
+step "the arm64 demo plays there under qemu (dummy drivers)" demo_plays
+step "the whole timeline: arm64 under qemu against amd64" timelines_match
+print_timings
