@@ -11,7 +11,7 @@ KIVUREL_BUILD="$KIVUREL_ROOT/build"
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(
   cmake g++ make pkg-config
-  libsdl1.2-compat-dev libsdl-image1.2-dev
+  libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev
   libmpg123-dev libsoxr-dev libmp3lame-dev libpulse-dev
   libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
