@@ -41,8 +41,9 @@ lost_ms=2000              # how soon the demo must end after its compositor has
 margin_ms=100
 # Full screen scales the picture (1152x720 on a 1280x720 output), and the
 # desktops' scaling filters differ from ffmpeg's: the same picture comes out
-# near 30 dB, another below 15.
-match_db=24
+# at 33 dB or more (sway: 57 to 65), the logo without its gamma near 30,
+# another picture below 15.
+match_db=31
 tmp="$(mktemp -d)"
 chmod 711 "$tmp"   # an adapter's own user (sway) reaches its folder inside
 trap 'rm -rf "$tmp"' EXIT

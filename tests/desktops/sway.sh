@@ -88,7 +88,7 @@ desktop_start() {
 }
 
 desktop_screenshot() {
-  timeout 10 grim "$1"
+  timeout 10 grim -l 0 "$1"
 }
 
 keys_pressed_more_than() {
