@@ -183,7 +183,10 @@ alt_enter_round() {
   state=$?
   if [ "$state" -eq 2 ]; then
     echo "    Alt+Enter, twice: the desktop tells no window state on this path; only the fade's shots show full screen came back"
-  elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null; then
+  elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null &&
+    take_shot "$desk_tmp/windowed.png" && windowed_and_whole "$path" > /dev/null; then
+    # Whole again after a shot: a desktop may lay the window out more than
+    # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
