@@ -228,6 +228,13 @@ judge_shots() {
   [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture"
 }
 
+# Where each thread of PID waits, where gdb is installed.
+show_stacks() {
+  command -v gdb > /dev/null || return 0
+  echo "    its threads:"
+  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 12" 2> /dev/null | grep -E '^(Thread|#)' | sed 's/^/      /' | head -60
+}
+
 # end_with_desktop: stops the compositor under the running demo, which must
 # end within lost_ms of the compositor's end with status 1 and the message.
 end_with_desktop() {
@@ -243,10 +250,11 @@ end_with_desktop() {
     waited=$(($(now_ms) - gone_ms))
   done
   if [ ! -s "$desk_tmp/demo_end" ]; then
+    run_fail "the demo still ran $((waited / 1000)) s after its desktop had ended (killed); its standard error: $(head -c 500 "$desk_tmp/err")"
+    show_stacks "$demo_pid"
     kill -KILL "$demo_pid" 2> /dev/null
     wait "$demo_pid" 2> /dev/null
     wait "$watcher" 2> /dev/null
-    run_fail "the demo still ran $(((waited) / 1000)) s after its desktop had ended (killed)"
     return
   fi
   wait "$watcher" 2> /dev/null
