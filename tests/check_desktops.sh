@@ -10,13 +10,14 @@
 #   full screen (the fade's shots come after it);
 # - the desktop ending under it (its compositor stopped as a session end
 #   stops it) ends the demo within 2 seconds with status 1 and its message;
-#   the long run ends that way, and on each Xwayland path four short runs
-#   more, the compositor started anew for each.
+#   the long run ends that way, and four short runs more on the Xwayland
+#   path, one on native Wayland, the compositor started anew for each.
 # Each desktop is an adapter, tests/desktops/NAME.sh, that starts and stops
 # the compositor, shoots the screen, presses Alt+Enter and tells whether the
-# window is whole (the functions are described in desktop_start's
-# comment below). The short runs go on while the long runs wait for the
-# fade, each on a compositor of its own. Prints how long each desktop took.
+# window is whole (the functions are listed below, above make_stills). The
+# two long runs go side by side and the short runs while they wait for the
+# fade, each on a compositor of its own: about three minutes a desktop.
+# Prints how long each desktop took.
 # Which desktops: the arguments, else KIVUREL_DESKTOPS, else all four. A
 # desktop that cannot be had (not installed, not started within a bound)
 # is skipped with the reason; status 77 when all were.
