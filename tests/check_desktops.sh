@@ -296,6 +296,7 @@ long_run() {
   wait_for_window "$path" || { run_fail "no window"; return; }
   echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
   shoot_stretch "$desk_tmp/logo" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}"
+  : > "$tmp/$run_desktop-long-$path.logo-shot"   # the short runs may start
   judge_shots logo "$(still_of "${stills[0]}")" "${logo_rest[@]}" any
   alt_enter_round "$path"
   shoot_stretch "$desk_tmp/fade" "$(shots_from "${fade_held[0]}")" "${fade_held[1]}"
@@ -317,6 +318,7 @@ short_run() {
 # run_in_desktop NAME KIND PATH: one run in a subshell of its own.
 run_in_desktop() {
   (
+    run_desktop=$1
     desk_tmp="$(mktemp -d "$tmp/$1-$2-$3-XXXX")"
     failed=0
     too_few_shots=0
@@ -336,29 +338,32 @@ run_in_desktop() {
 
 # check_desktop NAME: a first short run, which tells whether the desktop
 # can be had at all; then its two long runs side by side, and the other
-# short runs meanwhile.
+# short runs once the long runs have shot the logo, while they wait for the
+# fade. An adapter that sets desktop_side_by_side=no (a desktop too heavy to
+# shoot fast enough beside another of its kind) has its long runs one after
+# the other, the short runs during the first.
 check_desktop() {
-  local name=$1 started path k status passed=0 failed=0 skipped=0
+  local name=$1 started path k status passed=0 failed=0 skipped=0 side_by_side
   local -A long_pid
   started=$(now_ms)
   echo "== $name"
+  # shellcheck source=/dev/null
+  side_by_side=$(source "$here/desktops/$name.sh" > /dev/null 2>&1; echo "${desktop_side_by_side:-yes}")
   short_run_of "$name" xwayland 1
   if [ "$status" -ne 77 ]; then
+    start_long_run "$name" xwayland
+    [ "$side_by_side" = no ] || start_long_run "$name" native
     for path in xwayland native; do
-      run_in_desktop "$name" long "$path" > "$tmp/$name-long-$path.log" 2>&1 &
-      long_pid[$path]=$!
+      [ -n "${long_pid[$path]:-}" ] && wait_for 300 "the long run through $path to shoot the logo" \
+        logo_shot_or_ended "$name" "$path"
     done
     for k in $(seq 2 "$short_runs"); do
       short_run_of "$name" xwayland "$k"
     done
     short_run_of "$name" native 1
-    for path in xwayland native; do
-      wait "${long_pid[$path]}"
-      status=$?
-      echo "  long run through $path:"
-      cat "$tmp/$name-long-$path.log"
-      tally "$status"
-    done
+    end_long_run "$name" xwayland
+    [ "$side_by_side" = no ] && start_long_run "$name" native
+    end_long_run "$name" native
   fi
   local seconds=$((($(now_ms) - started) / 1000))
   echo "  $name: $passed runs passed, $failed failed, $skipped skipped, in ${seconds} s"
@@ -368,6 +373,25 @@ check_desktop() {
   elif [ "$passed" -eq 0 ]; then
     return 77
   fi
+}
+
+# start_long_run NAME PATH and end_long_run NAME PATH (which waits for it
+# and tells how it went): long_pid is check_desktop's.
+start_long_run() {
+  run_in_desktop "$1" long "$2" > "$tmp/$1-long-$2.log" 2>&1 &
+  long_pid[$2]=$!
+}
+
+end_long_run() {
+  wait "${long_pid[$2]}"
+  status=$?
+  echo "  long run through $2:"
+  cat "$tmp/$1-long-$2.log"
+  tally "$status"
+}
+
+logo_shot_or_ended() {
+  [ -e "$tmp/$1-long-$2.logo-shot" ] || ! running "${long_pid[$2]}"
 }
 
 # short_run_of NAME PATH K: the Kth short run on PATH; sets status.
