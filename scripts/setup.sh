@@ -28,6 +28,7 @@ RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils weston xwayland
+  sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
   "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
 # A name without an architecture (libpng-dev) is this machine's package or
