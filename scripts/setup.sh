@@ -21,7 +21,7 @@ BUILD_PACKAGES=(
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
-  pulseaudio pulseaudio-utils weston xwayland
+  pulseaudio pulseaudio-utils weston xwayland gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols libwayland-dev
   "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
 missing_packages() {

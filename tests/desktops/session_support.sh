@@ -32,12 +32,17 @@ EOF
   session_bus_address="$(head -1 "$folder/$name.address")"
 }
 
+# The processes PID has started and not yet lost.
+session_children() {
+  cat /proc/"$1"/task/*/children 2> /dev/null
+}
+
 # session_end PID: ends a compositor as the end of its session does
 # (SIGTERM) and waits for it, then, bounded, for what it had started
 # (Xwayland, the session's programs), which it ends on its way out.
 session_end() {
   local pid children
-  children=$(ps -o pid= --ppid "$1")
+  children=$(session_children "$1")
   kill -TERM "$1" 2> /dev/null
   wait "$1" 2> /dev/null
   for pid in $children; do
@@ -51,7 +56,7 @@ session_kill() {
   local pid child
   for pid in "$@"; do
     [ -n "$pid" ] || continue
-    for child in $(ps -o pid= --ppid "$pid"); do
+    for child in $(session_children "$pid"); do
       kill -KILL "$child" 2> /dev/null
     done
     kill -KILL "$pid" 2> /dev/null
