@@ -11,7 +11,7 @@ KIVUREL_BUILD="$KIVUREL_ROOT/build"
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(
   cmake g++ make pkg-config
-  libsdl1.2-compat-dev libsdl-image1.2-dev
+  libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev
   libmpg123-dev libsoxr-dev libmp3lame-dev libpulse-dev
   libcairo2-dev libfreetype-dev libpng-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
@@ -21,7 +21,9 @@ BUILD_PACKAGES=(
 RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
-  pulseaudio pulseaudio-utils weston xwayland gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols libwayland-dev
+  pulseaudio pulseaudio-utils weston xwayland
+  sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
+  gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols
   "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
 missing_packages() {

@@ -22,6 +22,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/script_common.sh"
 # shellcheck source=tests/x11_support.sh
 source "$here/x11_support.sh"
+# shellcheck source=tests/screen_support.sh
+source "$here/screen_support.sh"
 
 capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
 screen_size=640x400   # the demo's own size: no scaling between the screen and the capture
@@ -65,17 +67,8 @@ fail_soft() {
   failures=$((failures + 1))
 }
 
-# The mean luma of each picture given, one a line.
-mean_luma() {
-  local picture
-  for picture in "$@"; do
-    ffmpeg -hide_banner -nostdin -i "$picture" \
-      -vf "format=gray,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" -f null - 2> /dev/null |
-      sed -n 's/.*YAVG=//p' | head -1
-  done
-}
-
 start_weston() {
+  make_x11_socket_dir
   mkdir -m 700 "$tmp/runtime"
   XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=headless-backend.so --use-pixman --xwayland --debug \
     --socket="$socket" --width="${screen_size%x*}" --height="${screen_size#*x}" > "$tmp/weston.log" 2>&1 &
@@ -120,40 +113,13 @@ demo_window_shown() {
   ! running "$demo_pid" || DISPLAY="$x_display" xwininfo -name "$caption"
 }
 
-wait_until_demo_time() {
-  local due_ms
-  due_ms=$(awk -v t="$1" 'BEGIN { printf "%d", t * 1000 }')
-  while running "$demo_pid" && [ $(($(now_ms) - launched_ms)) -lt "$due_ms" ]; do sleep 0.05; done
-}
-
-# shoot_stretch NAME FROM TO: what the compositor shows, from demo time FROM
-# until the demo can no longer be before TO, as fast as it can be shot. Each
-# shot goes into $tmp/NAME with the span of demo time it can show (from
-# asking, less the start-up's span, to having it) in $tmp/NAME/spans as
-# "FILE EARLIEST LATEST" lines, in seconds.
-shoot_stretch() {
-  local name=$1 asked got k=0 spread=$((shown_ms - launched_ms))
-  mkdir -p "$tmp/$name" && : > "$tmp/$name/spans"
-  wait_until_demo_time "$2"
-  while running "$demo_pid"; do
-    asked=$(($(now_ms) - launched_ms))
-    awk -v a="$asked" -v s="$spread" -v to="$3" 'BEGIN { exit !((a - s) / 1000 > to) }' && break
-    rm -rf "$tmp/shot" && mkdir "$tmp/shot"
-    # Weston's screenshooter has been seen to wait for ever on a loaded
-    # machine; a shot that does not come is counted and the stretch goes on.
-    (cd "$tmp/shot" && XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" \
-      timeout "$shot_timeout" weston-screenshooter > /dev/null 2>&1)
-    case $? in
-      0) ;;
-      124) stalled_shots=$((stalled_shots + 1)); continue ;;
-      *) continue ;;
-    esac
-    got=$(($(now_ms) - launched_ms))
-    k=$((k + 1))
-    mv "$tmp"/shot/*.png "$tmp/$name/$k.png" || continue
-    awk -v f="$tmp/$name/$k.png" -v a="$asked" -v g="$got" -v s="$spread" -v m="$margin_ms" \
-      'BEGIN { printf "%s %.3f %.3f\n", f, (a - s - m) / 1000, (g + m) / 1000 }' >> "$tmp/$name/spans"
-  done
+# The whole output, for shoot_stretch. Weston's screenshooter has been seen
+# to wait for ever on a loaded machine.
+take_shot() {
+  rm -rf "$tmp/shot" && mkdir "$tmp/shot"
+  (cd "$tmp/shot" && XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" \
+    timeout "$shot_timeout" weston-screenshooter > /dev/null 2>&1) || return
+  mv "$tmp"/shot/*.png "$1"
 }
 
 # The capture's lowest and highest luma over a span of demo time.
@@ -244,11 +210,11 @@ run_through_xwayland() {
   shown_ms=$(now_ms)
   running "$demo_pid" || { echo "FAILED: the demo ended before it showed a window: $(cat "$tmp/out")"; exit 1; }
   echo "Through Xwayland (SDL's default driver), ${KIVUREL_GAMMA:-default} gamma; the window came $((shown_ms - launched_ms)) ms after the launch:"
-  shoot_stretch logo "${logo_rest[@]}"
+  shoot_stretch "$tmp/logo" "${logo_rest[@]}"
   local fade_from fade_to
   read -r _ fade_from _ <<< "${fade_phases[0]}"
   read -r _ _ fade_to <<< "${fade_phases[-1]}"
-  shoot_stretch fade "$fade_from" "$fade_to"
+  shoot_stretch "$tmp/fade" "$fade_from" "$fade_to"
   find_flash
   check_logo
   local phase
@@ -282,7 +248,7 @@ run_native_wayland() {
   fi
   shown_ms=$(now_ms)   # no X window to wait for: it has started by now
   echo "Native Wayland:"
-  shoot_stretch logo "${logo_rest[@]}"
+  shoot_stretch "$tmp/logo" "${logo_rest[@]}"
   check_logo
   kill -TERM "$demo_pid" 2> /dev/null
   wait "$demo_pid"

@@ -24,7 +24,8 @@ fail() {
 }
 
 run_in_session() {
-  local tmp size
+  local size
+  # Not local: the exit trap reads it after this function has returned.
   tmp="$(mktemp -d)"
   trap 'rm -rf "$tmp"' EXIT
   size="$(geometry -root)"

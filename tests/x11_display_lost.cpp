@@ -201,6 +201,38 @@ Outcome end_demo_at(Moment moment, Ending ending)
 
 const char LOST_LINE[] = "kivurel: the connection to the display was lost";
 
+// The real program on `server`, its standard error into `err_path`.
+pid_t start_program(const Server &server, const std::string &err_path)
+{
+    fflush(nullptr);
+    pid_t demo = fork();
+    if (demo == 0) {
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!freopen(err_path.c_str(), "w", stderr) || chdir(test_data_dir().c_str()) != 0)
+            _exit(90);
+        execl(test_binary().c_str(), "kivurel", (char *)nullptr);
+        _exit(127);
+    }
+    return demo;
+}
+
+// Waits for the program's window; false (and the program reaped) when it
+// ended first or none came within a minute.
+bool wait_for_window(const Server &server, pid_t demo)
+{
+    std::string window_seen = "DISPLAY=" + server.display +
+                              " xwininfo -name 'Kivurel by velmo - velmo@velmo.invalid' > /dev/null 2>&1";
+    double deadline = now_s() + 60.0;
+    int early;
+    while (system(window_seen.c_str()) != 0) {
+        if (waitpid(demo, &early, WNOHANG) == demo || now_s() > deadline)
+            return false;
+        usleep(10000);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(X11DisplayLost, TheDemoEndsWithStatusOneAtEveryMoment)
@@ -232,28 +264,11 @@ TEST(X11DisplayLost, TheProgramEndsWhenItsServerGoesAwayDuringStartUp)
 {
     Server server{};
     ASSERT_TRUE(start_server(&server)) << "Xvfb did not start";
-    std::string dir = test_temp_dir("display-lost-startup");
-    std::string window_seen = "DISPLAY=" + server.display +
-                              " xwininfo -name 'Kivurel by velmo - velmo@velmo.invalid' > /dev/null 2>&1";
-    std::string err_path = dir + "/err";
-    fflush(nullptr);
-    pid_t demo = fork();
-    if (demo == 0) {
-        setenv("DISPLAY", server.display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        if (!freopen(err_path.c_str(), "w", stderr) || chdir(test_data_dir().c_str()) != 0)
-            _exit(90);
-        execl(test_binary().c_str(), "kivurel", (char *)nullptr);
-        _exit(127);
-    }
-    double deadline = now_s() + 60.0;
-    int early;
-    while (system(window_seen.c_str()) != 0 && now_s() < deadline) {
-        if (waitpid(demo, &early, WNOHANG) == demo) {
-            stop_server(&server);
-            FAIL() << "the program ended before its window was there: " << test_read_file(err_path);
-        }
-        usleep(10000);
+    std::string err_path = test_temp_dir("display-lost-startup") + "/err";
+    pid_t demo = start_program(server, err_path);
+    if (!wait_for_window(server, demo)) {
+        stop_server(&server);
+        FAIL() << "the program ended or showed no window: " << test_read_file(err_path);
     }
     stop_server(&server);
     double seconds;
@@ -264,4 +279,36 @@ TEST(X11DisplayLost, TheProgramEndsWhenItsServerGoesAwayDuringStartUp)
     EXPECT_NE(err.find(LOST_LINE), std::string::npos) << err;
     printf("X server ended once the window was there: the program ended %.3f s later with status %d\n", seconds,
            status);
+}
+
+// A compositor that ends destroys its Xwayland's windows before the server
+// goes: the program's next drawing is refused (an X protocol error, not an
+// I/O error) while the connection still stands. Another client destroying
+// the window does the same on Xvfb. Xlib's default handler exited into SDL's
+// teardown, which could wait for ever; the end must be as for a lost server,
+// each time.
+TEST(X11DisplayLost, TheProgramEndsWhenItsWindowIsDestroyed)
+{
+    Server server{};
+    ASSERT_TRUE(start_server(&server)) << "Xvfb did not start";
+    for (int run = 1; run <= 3; run++) {
+        std::string err_path = test_temp_dir("display-lost-window") + "/err";
+        pid_t demo = start_program(server, err_path);
+        if (!wait_for_window(server, demo)) {
+            ADD_FAILURE() << "run " << run << ": the program ended or showed no window: " << test_read_file(err_path);
+            break;
+        }
+        std::string destroy = "DISPLAY=" + server.display +
+                              " xdotool search --name 'Kivurel by velmo' windowclose > /dev/null 2>&1";
+        ASSERT_EQ(system(destroy.c_str()), 0) << "xdotool could not destroy the window";
+        double seconds;
+        int status = wait_for_end(demo, &seconds);
+        std::string err = test_read_file(err_path);
+        EXPECT_EQ(status, 1) << "run " << run << ": " << err;
+        EXPECT_LE(seconds, END_WITHIN_S) << "run " << run;
+        EXPECT_NE(err.find("kivurel: the display refused a request"), std::string::npos) << err;
+        EXPECT_NE(err.find(LOST_LINE), std::string::npos) << err;
+        printf("run %d: window destroyed, the program ended %.3f s later with status %d\n", run, seconds, status);
+    }
+    stop_server(&server);
 }

@@ -20,6 +20,14 @@ caption="Kivurel by velmo - velmo@velmo.invalid"
 
 now_ms() { date +%s%3N; }
 
+# What a desktop session makes before any X server starts (systemd-tmpfiles
+# on a booted system): the folder of the X servers' sockets, open to every
+# user and sticky. Without it Xwayland cannot listen and its compositor
+# ends. Needs root where the folder is missing.
+make_x11_socket_dir() {
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix 2> /dev/null
+}
+
 # WIDTHxHEIGHT+X+Y of a window as xwininfo reports it.
 geometry() {
   xwininfo "$@" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}

@@ -35,15 +35,29 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
     return std::max(scale, 1);
 }
 
+// Flips left before a window that full screen was left for is given the
+// size a windowed start gets; 0: nothing to ask.
+static int window_size_due = 0;
+
 void display_toggle_fullscreen(void)
 {
-    if (!(screen->flags & SDL_FULLSCREEN)) {
-        SDL_WM_ToggleFullScreen(screen);
-        return;
-    }
+    bool leaving = screen->flags & SDL_FULLSCREEN;
+    SDL_WM_ToggleFullScreen(screen);
     // Toggled, a full-screen start would leave a window of the mode's own
     // size; the same mode set again as a window takes the size a windowed
-    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface.
+    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface. That
+    // size is asked for only once a frame has been shown in the window the
+    // desktop gave: a tiling desktop (sway) answers a size asked while it
+    // still lays the window out with the full-screen size it is leaving,
+    // and the X window then stays larger than its tile, cut off.
+    window_size_due = leaving ? 2 : 0;
+}
+
+// After each flip: the window's own size, when it is due.
+static void ask_for_window_size(void)
+{
+    if (window_size_due == 0 || --window_size_due > 0)
+        return;
     SDL_Surface *windowed = SDL_SetVideoMode(screen->w, screen->h, screen->format->BitsPerPixel, SDL_HWSURFACE);
     if (windowed)
         screen = windowed;
@@ -187,4 +201,5 @@ void display_flip(void)
     if (display_software_gamma)
         display_apply_gamma(screen, display_gamma);
     SDL_Flip(screen);
+    ask_for_window_size();
 }

@@ -3,6 +3,7 @@
 #include "driver/main_loop.h"
 #include "clock/demo_clock.h"
 #include "display/display.h"
+#include "display/display_connection.h"
 #include "driver/schedule.h"
 #include "music/music.h"
 
@@ -17,12 +18,21 @@ static bool is_fullscreen_toggle(const SDL_keysym &key)
     return key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT));
 }
 
+// A Wayland compositor that ends makes SDL send a quit, as closing the
+// window does; that end is a lost display, not a normal one.
+static void quit(void)
+{
+    if (display_wayland_connection_closed())
+        demo_end_display_lost();
+    quit_requested = true;
+}
+
 static void poll_events(void)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
-            quit_requested = true;
+            quit();
         else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
             quit_requested = true;
         else if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.key.keysym))

@@ -7,6 +7,10 @@
 extern bool quit_requested;     // ends the main loop after the current frame
 extern uint32_t last_ticks;     // milliseconds, the previous frame's tick reading
 
+// Ends the program with status 1 and a message on standard error once the
+// display is gone, without entering SDL's teardown (start-up).
+[[noreturn]] void demo_end_display_lost(void);
+
 // Runs frames until one ends with quit_requested set.
 void run_main_loop(void);
 

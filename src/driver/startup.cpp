@@ -11,54 +11,78 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <unistd.h>
+#include <X11/Xlib.h>   // the handlers' types; Xlib itself is loaded by SDL
 
 static const char *WINDOW_CAPTION = "Kivurel by velmo - velmo@velmo.invalid";
 
-// Set once the connection to the X server is gone: SDL must not be called
-// again, as it would wait forever for replies on the dead connection.
-static bool display_lost = false;
-
-static void quit_sdl_at_exit(void)
-{
-    if (!display_lost)
-        SDL_Quit();
-}
-
-// SDL_Quit runs at exit on every path from here on; registered once even
+// SDL_Quit runs at exit on every path from here on but one: a lost display
+// (below) ends the program without any exit handler. Registered once even
 // when a test starts the demo several times in one process.
 static void register_sdl_quit(void)
 {
     static bool registered = false;
     if (!registered)
-        atexit(quit_sdl_at_exit);
+        atexit(SDL_Quit);
     registered = true;
+}
+
+// Ends the program once its display is gone. SDL must not be called again,
+// nor may any exit handler run: ours, and the one sdl12-compat registers,
+// would enter SDL's teardown, which waits for ever for replies on the dead
+// connection. So the sound is closed here and the process ends with _exit.
+[[noreturn]] void demo_end_display_lost(void)
+{
+    fprintf(stderr, "kivurel: the connection to the display was lost (its X server or compositor ended)\n");
+    assets_stop_decoding();
+    close_music();
+    fflush(stdout);
+    fflush(stderr);
+    _exit(1);
 }
 
 // Xlib's I/O error handler: called once the X server (Xvfb, Xwayland under a
 // compositor, a desktop's Xorg) has gone away, from inside whichever Xlib
-// call found out. It must not return. Xlib's own handler calls exit(),
-// whose SDL_Quit then spun for ever on the dead connection.
-typedef int (*XlibIOErrorHandler)(void *display);
-
-static int end_on_lost_display(void *)
+// call found out. It must not return.
+static int end_on_lost_connection(Display *)
 {
-    display_lost = true;
-    fprintf(stderr, "kivurel: the connection to the display was lost (its X server or compositor ended)\n");
-    assets_stop_decoding();
-    close_music();
-    exit(1);
+    demo_end_display_lost();
+    return 0;
+}
+
+static int (*x_error_text)(Display *, int, char *, int) = nullptr;
+
+// Xlib's protocol error handler. SDL catches the errors it expects with
+// handlers of its own around the calls that make them; one that reaches
+// here means a window or the display itself is gone, as when a compositor
+// ends and destroys the windows of its Xwayland first. Xlib's default
+// handler would exit() into SDL's teardown on that connection.
+static int end_on_refused_request(Display *display, XErrorEvent *error)
+{
+    char text[160] = "";
+    if (x_error_text)
+        x_error_text(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "kivurel: the display refused a request (%s, request %d.%d)\n", text, error->request_code,
+            error->minor_code);
+    demo_end_display_lost();
+    return 0;
 }
 
 // SDL opens Xlib at run time, on the x11 video driver only: when it is
-// loaded, the handler goes in; SDL 2 sets none of its own.
+// loaded, the handlers go in, replacing SDL's own protocol error handler,
+// which would only pass the error on to Xlib's default.
 static void end_when_display_lost(void)
 {
     void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
     if (!xlib)
         return;
-    void *set_handler = dlsym(xlib, "XSetIOErrorHandler");
-    if (set_handler)
-        ((XlibIOErrorHandler(*)(XlibIOErrorHandler))set_handler)(end_on_lost_display);
+    auto set_io_handler = (XIOErrorHandler(*)(XIOErrorHandler))dlsym(xlib, "XSetIOErrorHandler");
+    auto set_error_handler = (XErrorHandler(*)(XErrorHandler))dlsym(xlib, "XSetErrorHandler");
+    x_error_text = (int (*)(Display *, int, char *, int))dlsym(xlib, "XGetErrorText");
+    if (set_io_handler)
+        set_io_handler(end_on_lost_connection);
+    if (set_error_handler)
+        set_error_handler(end_on_refused_request);
     dlclose(xlib);
 }
 

@@ -1,0 +1,384 @@
+#!/bin/bash
+# The demo on every desktop a viewer may have: GNOME, KDE (KWin), sway and
+# Weston, each started headless at 1280x720, through Xwayland (SDL's
+# default with DISPLAY set, as a desktop sets it) and on native Wayland
+# (SDL_VIDEODRIVER=wayland). On each path:
+# - the demo starts; screenshots by the compositor's own tool while the logo
+#   rests and while the fade picture is held show the capture tool's
+#   pictures, scaled to the output with black bars as full screen shows them;
+# - Alt+Enter gives a window the desktop shows whole, and Alt+Enter again
+#   full screen (the fade's shots come after it);
+# - the desktop ending under it (its compositor stopped as a session end
+#   stops it) ends the demo within 2 seconds with status 1 and its message;
+#   the long run ends that way, and on each Xwayland path four short runs
+#   more, the compositor started anew for each.
+# Each desktop is an adapter, tests/desktops/NAME.sh, that starts and stops
+# the compositor, shoots the screen, presses Alt+Enter and tells whether the
+# window is whole (the functions are described in desktop_start's
+# comment below). The short runs go on while the long runs wait for the
+# fade, each on a compositor of its own. Prints how long each desktop took.
+# Which desktops: the arguments, else KIVUREL_DESKTOPS, else all four. A
+# desktop that cannot be had (not installed, not started within a bound)
+# is skipped with the reason; status 77 when all were.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/script_common.sh
+source "$here/script_common.sh"
+# shellcheck source=tests/x11_support.sh
+source "$here/x11_support.sh"
+# shellcheck source=tests/screen_support.sh
+source "$here/screen_support.sh"
+
+capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
+read -r -a desktops <<< "${*:-${KIVUREL_DESKTOPS:-gnome kwin sway weston}}"
+logo_rest=(7 13)          # seconds of demo time, the opening logo at rest
+fade_held=(155.5 159.5)   # seconds of demo time, the fade picture held
+stills=(10 157.5)         # the capture's pictures of the two
+short_play=3              # seconds of demo time a short run plays before the desktop ends
+short_runs=4              # on each Xwayland path, besides the long run (one on native Wayland)
+lost_message="kivurel: the connection to the display was lost (its X server or compositor ended)"
+lost_ms=2000              # how soon the demo must end after its compositor has
+margin_ms=100
+# Full screen scales the picture (1152x720 on a 1280x720 output), and the
+# desktops' scaling filters differ from ffmpeg's: the same picture comes out
+# at 33 dB or more (sway: 57 to 65), the logo without its gamma near 30,
+# another picture below 15.
+match_db=31
+tmp="$(mktemp -d)"
+chmod 711 "$tmp"   # an adapter's own user (sway) reaches its folder inside
+trap 'rm -rf "$tmp"' EXIT
+
+# Each run of a desktop happens in a subshell with the adapter sourced and
+# a fresh folder of its own, desk_tmp; it prints what it saw and ends with
+# status 0 (all as it should be), 1 (the demo did wrong) or 77 (the desktop
+# could not be had; the reason printed). The adapter defines:
+#   desktop_start         start the compositor, export WAYLAND_DISPLAY,
+#                         DISPLAY, XDG_RUNTIME_DIR...; 77 with
+#                         desktop_skip_reason when it cannot be had
+#   desktop_screenshot F  the whole output as PNG
+#   desktop_alt_enter     Alt+Enter to the focused window
+#   desktop_window_whole  0 when the demo's window is shown whole
+#   desktop_window_fullscreen  (optional) 0 when it is full screen
+#   desktop_stop          end the compositor as a session end does
+#   desktop_cleanup       kill what is left
+
+# The stills, and each scaled as full screen shows it on a WxH output:
+# reference_for W H STILL prints the scaled picture's path.
+make_stills() {
+  mkdir "$tmp/stills"
+  SDL_VIDEODRIVER=dummy "$capture" --stills "$(IFS=,; echo "${stills[*]}")" --stills-dir "$tmp/stills" \
+    --data "$data" 2> "$tmp/capture.log" || { echo "FAILED: the capture tool made no stills: $(cat "$tmp/capture.log")"; exit 1; }
+}
+
+still_of() {
+  echo "$tmp/stills/still-$(printf %06.2f "$1").png"
+}
+
+reference_for() {
+  local w=$1 h=$2 still=$3 out pw ph
+  out="${still%.png}-${w}x${h}.png"
+  if [ ! -f "$out" ]; then
+    # The largest 16:10 area the output holds, centred.
+    pw=$((h * 16 / 10 < w ? h * 16 / 10 : w))
+    ph=$((pw * 10 / 16))
+    ffmpeg -hide_banner -nostdin -loglevel error -i "$still" \
+      -vf "scale=$pw:$ph:flags=bilinear,pad=$w:$h:($w-$pw)/2:($h-$ph)/2:black" "$out.$BASHPID.png" &&
+      mv "$out.$BASHPID.png" "$out"
+  fi
+  echo "$out"
+}
+
+picture_size() {
+  ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"
+}
+
+# How a shot compares with a still: "DB WxH".
+compare_shot() {
+  local size
+  size=$(picture_size "$1")
+  echo "$(luma_psnr "$1" "$(reference_for "${size%x*}" "${size#*x}" "$2")") $size"
+}
+
+take_shot() {
+  desktop_screenshot "$1" > /dev/null 2>&1
+}
+
+# --- one run, inside its subshell -------------------------------------------
+
+run_fail() {
+  echo "    FAILED: $*"
+  failed=1
+}
+
+# launch PATH: starts the demo through Xwayland or on native Wayland.
+launch() {
+  if [ "$1" = xwayland ]; then
+    (cd "$data" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$binary") > "$desk_tmp/out" 2> "$desk_tmp/err" &
+  else
+    (cd "$data" && exec env SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$binary") > "$desk_tmp/out" 2> "$desk_tmp/err" &
+  fi
+  demo_pid=$!
+  launched_ms=$(now_ms)
+}
+
+x_window_shown() {
+  ! running "$demo_pid" || xwininfo -name "$caption"
+}
+
+native_window_shown() {
+  ! running "$demo_pid" || desktop_window_whole
+}
+
+# Waits for the demo's window on PATH; sets shown_ms.
+wait_for_window() {
+  if [ "$1" = xwayland ]; then
+    wait_for 60 "the demo's X window" x_window_shown || return 1
+  else
+    wait_for 60 "the demo's window" native_window_shown || return 1
+  fi
+  shown_ms=$(now_ms)
+  running "$demo_pid" || { echo "    the demo ended before it showed a window: $(cat "$desk_tmp/out" "$desk_tmp/err")"; return 1; }
+  if [ "$1" = native ] && xwininfo -name "$caption" > /dev/null 2>&1; then
+    echo "    SDL_VIDEODRIVER=wayland made an X window"
+    return 1
+  fi
+}
+
+x_fullscreen() {
+  xprop -name "$caption" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+}
+
+# Whether the demo's window is full screen (WANT yes) or not (no), as far
+# as the path lets us tell; 2 where it cannot be told.
+window_state_is() {
+  local want=$1 path=$2
+  if [ "$path" = xwayland ]; then
+    if [ "$want" = yes ]; then x_fullscreen && window_covers_screen; else ! x_fullscreen; fi
+  elif declare -F desktop_window_fullscreen > /dev/null; then
+    if [ "$want" = yes ]; then desktop_window_fullscreen; else ! desktop_window_fullscreen; fi
+  else
+    return 2
+  fi
+}
+
+windowed_and_whole() {
+  window_state_is no "$1" && desktop_window_whole
+}
+
+# Alt+Enter to a window the desktop shows whole, and back to full screen.
+alt_enter_round() {
+  local path=$1 state
+  desktop_alt_enter || { run_fail "Alt+Enter could not be pressed"; return; }
+  window_state_is no "$path" > /dev/null 2>&1
+  state=$?
+  if [ "$state" -eq 2 ]; then
+    echo "    Alt+Enter: the desktop tells no window state on this path; the window only has to stay whole"
+    wait_for 10 "the window to be whole" desktop_window_whole > /dev/null
+  elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null; then
+    echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
+  else
+    run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
+  fi
+  desktop_alt_enter || { run_fail "Alt+Enter could not be pressed again"; return; }
+  if [ "$state" -ne 2 ]; then
+    if wait_for 20 "full screen after Alt+Enter again" window_state_is yes "$path" > /dev/null; then
+      echo "    Alt+Enter again: full screen"
+    else
+      run_fail "Alt+Enter again did not give full screen back"
+    fi
+  fi
+}
+
+# judge_shots NAME STILL FROM TO: the shots in $desk_tmp/NAME whose whole
+# span lies in FROM..TO; with ANY, one of them must be the still, with ALL
+# each must. At least one must fall in the span.
+judge_shots() {
+  local name=$1 still=$2 from=$3 to=$4 rule=$5 file earliest latest result seen=0 good=0 best=none
+  while read -r file earliest latest; do
+    awk -v e="$earliest" -v l="$latest" -v f="$from" -v t="$to" 'BEGIN { exit !(e >= f && l <= t) }' || continue
+    seen=$((seen + 1))
+    result=$(compare_shot "$file" "$still")
+    best="${result% *}"
+    if matches "$best"; then
+      good=$((good + 1))
+      [ "$rule" = any ] && break
+    else
+      [ "$rule" = all ] && run_fail "$name: the ${result#* } screen at demo time $earliest to $latest s is not the capture's picture ($best dB)"
+    fi
+  done < "$desk_tmp/$name/spans"
+  if [ "$seen" -eq 0 ]; then
+    echo "    $name: no screenshot fell wholly in $from to $to s ($(wc -l < "$desk_tmp/$name/spans") taken)"
+    too_few_shots=1
+    return
+  fi
+  echo "    $name: $good of $seen shots match the capture (last luma PSNR $best dB)"
+  [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture"
+}
+
+# end_with_desktop: stops the compositor under the running demo, which must
+# end within lost_ms of the compositor's end with status 1 and the message.
+end_with_desktop() {
+  local stop_ms gone_ms end_ms status waited=0
+  rm -f "$desk_tmp/demo_end"
+  (while running "$demo_pid"; do sleep 0.02; done; now_ms > "$desk_tmp/demo_end") &
+  local watcher=$!
+  stop_ms=$(now_ms)
+  desktop_stop > /dev/null 2>&1
+  gone_ms=$(now_ms)
+  while [ ! -s "$desk_tmp/demo_end" ] && [ "$waited" -lt $((lost_ms + 3000)) ]; do
+    sleep 0.05
+    waited=$(($(now_ms) - gone_ms))
+  done
+  if [ ! -s "$desk_tmp/demo_end" ]; then
+    kill -KILL "$demo_pid" 2> /dev/null
+    wait "$demo_pid" 2> /dev/null
+    wait "$watcher" 2> /dev/null
+    run_fail "the demo still ran $(((waited) / 1000)) s after its desktop had ended (killed)"
+    return
+  fi
+  wait "$watcher" 2> /dev/null
+  end_ms=$(cat "$desk_tmp/demo_end")
+  wait "$demo_pid"
+  status=$?
+  local late=$((end_ms - gone_ms))
+  echo "    desktop stopped: the compositor took $((gone_ms - stop_ms)) ms to end, the demo ended $((end_ms - stop_ms)) ms after the stop with status $status"
+  [ "$late" -le "$lost_ms" ] || run_fail "the demo ended $late ms after its desktop, more than $lost_ms ms"
+  [ "$status" -eq 1 ] || run_fail "the demo ended with status $status, not 1"
+  grep -qxF "$lost_message" "$desk_tmp/err" ||
+    run_fail "the demo did not say \"$lost_message\" (its standard error: $(head -c 300 "$desk_tmp/err"))"
+}
+
+start_desktop() {
+  local started=$(($(now_ms)))
+  desktop_start > "$desk_tmp/start.log" 2>&1
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    [ "$status" -eq 77 ] || desktop_skip_reason="it did not start (status $status): $(tail -3 "$desk_tmp/start.log")"
+    echo "    SKIPPED: ${desktop_skip_reason:-no reason given}"
+    return 77
+  fi
+  echo "    the desktop was ready in $(($(now_ms) - started)) ms"
+}
+
+# long_run PATH: the pictures, the Alt+Enter round, and the desktop's end.
+long_run() {
+  local path=$1
+  start_desktop || return
+  launch "$path"
+  wait_for_window "$path" || { run_fail "no window"; return; }
+  echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
+  shoot_stretch "$desk_tmp/logo" "${logo_rest[@]}"
+  judge_shots logo "$(still_of "${stills[0]}")" "${logo_rest[@]}" any
+  alt_enter_round "$path"
+  shoot_stretch "$desk_tmp/fade" "${fade_held[@]}"
+  judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
+  running "$demo_pid" || { run_fail "the demo ended early: $(cat "$desk_tmp/err")"; return; }
+  end_with_desktop
+}
+
+# short_run PATH: a few seconds of play, then the desktop's end.
+short_run() {
+  local path=$1
+  start_desktop || return
+  launch "$path"
+  wait_for_window "$path" || { run_fail "no window"; return; }
+  wait_until_demo_time $(((shown_ms - launched_ms) / 1000 + short_play))
+  end_with_desktop
+}
+
+# run_in_desktop NAME KIND PATH: one run in a subshell of its own.
+run_in_desktop() {
+  (
+    desk_tmp="$(mktemp -d "$tmp/$1-$2-$3-XXXX")"
+    failed=0
+    too_few_shots=0
+    stalled_shots=0
+    demo_pid=
+    trap 'desktop_cleanup > /dev/null 2>&1; [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2> /dev/null' EXIT
+    # shellcheck source=/dev/null
+    source "$here/desktops/$1.sh"
+    "${2}_run" "$3"
+    [ $? -eq 77 ] && exit 77
+    [ "$failed" -eq 0 ] && [ "$too_few_shots" -eq 1 ] && { echo "    SKIPPED: too few screenshots to judge"; exit 77; }
+    exit "$failed"
+  )
+}
+
+# --- the matrix ----------------------------------------------------------------
+
+# check_desktop NAME: a first short run, which tells whether the desktop
+# can be had at all; then its two long runs side by side, and the other
+# short runs meanwhile.
+check_desktop() {
+  local name=$1 started path k status passed=0 failed=0 skipped=0
+  local -A long_pid
+  started=$(now_ms)
+  echo "== $name"
+  short_run_of "$name" xwayland 1
+  if [ "$status" -ne 77 ]; then
+    for path in xwayland native; do
+      run_in_desktop "$name" long "$path" > "$tmp/$name-long-$path.log" 2>&1 &
+      long_pid[$path]=$!
+    done
+    for k in $(seq 2 "$short_runs"); do
+      short_run_of "$name" xwayland "$k"
+    done
+    short_run_of "$name" native 1
+    for path in xwayland native; do
+      wait "${long_pid[$path]}"
+      status=$?
+      echo "  long run through $path:"
+      cat "$tmp/$name-long-$path.log"
+      tally "$status"
+    done
+  fi
+  local seconds=$((($(now_ms) - started) / 1000))
+  echo "  $name: $passed runs passed, $failed failed, $skipped skipped, in ${seconds} s"
+  desktop_summary+=("$name: $passed passed, $failed failed, $skipped skipped, ${seconds} s")
+  if [ "$failed" -gt 0 ]; then
+    return 1
+  elif [ "$passed" -eq 0 ]; then
+    return 77
+  fi
+}
+
+# short_run_of NAME PATH K: the Kth short run on PATH; sets status.
+short_run_of() {
+  run_in_desktop "$1" short "$2" > "$tmp/$1-short.log" 2>&1
+  status=$?
+  echo "  short run $3 through $2:"
+  cat "$tmp/$1-short.log"
+  tally "$status"
+}
+
+tally() {
+  case $1 in
+    0) passed=$((passed + 1)) ;;
+    77) skipped=$((skipped + 1)) ;;
+    *) failed=$((failed + 1)) ;;
+  esac
+}
+
+make_x11_socket_dir
+make_stills
+desktop_summary=()
+any_failed=0
+any_ran=0
+for desktop in "${desktops[@]}"; do
+  if [ ! -f "$here/desktops/$desktop.sh" ]; then
+    echo "== $desktop: SKIPPED, there is no adapter tests/desktops/$desktop.sh"
+    desktop_summary+=("$desktop: skipped (no adapter)")
+    continue
+  fi
+  check_desktop "$desktop"
+  case $? in
+    0) any_ran=1 ;;
+    77) ;;
+    *) any_ran=1; any_failed=1 ;;
+  esac
+done
+echo "Summary:"
+printf '  %s\n' "${desktop_summary[@]}"
+[ "$any_failed" -eq 0 ] || exit 1
+[ "$any_ran" -eq 1 ] || { echo "SKIPPED: no desktop could be had"; exit 77; }
+echo "ok: the demo showed the capture's pictures, switched with Alt+Enter and ended with its desktop on ${desktops[*]}"

@@ -1,0 +1,91 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154,SC2034  # desk_tmp, caption are the harness's; desktop_skip_reason is for it
+# Weston for check_desktops.sh (sourced): its X11 back end (pixman) in a
+# window of an Xvfb of its own, which gives it a seat with a keyboard (its
+# headless back end has none, and SDL does not start on Wayland without
+# one), with Xwayland inside. Screenshots through weston-screenshooter
+# (allowed by --debug), keys typed into Weston's window on the Xvfb with
+# xdotool as a keyboard would. Weston tells no client window sizes on
+# native Wayland; through Xwayland its window manager's frames show them.
+
+xvfb_pid=
+weston_pid=
+xvfb_display=
+
+weston_xwayland_ready() {
+  grep -q "xserver listening on display" "$desk_tmp/weston.log"
+}
+
+desktop_start() {
+  local tool
+  for tool in weston Xwayland Xvfb weston-screenshooter xdotool xwininfo; do
+    command -v "$tool" > /dev/null ||
+      { desktop_skip_reason="$tool is not installed (scripts/setup.sh installs the test packages)"; return 77; }
+  done
+  make_x11_socket_dir
+  mkdir -m 700 "$desk_tmp/runtime"
+  export XDG_RUNTIME_DIR="$desk_tmp/runtime"
+  # -noreset: the server stays as it is while Weston, its one client, comes and goes.
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 30 "Xvfb" test -s "$desk_tmp/xvfb.display" ||
+    { desktop_skip_reason="Xvfb did not start: $(tail -2 "$desk_tmp/xvfb.log")"; return 77; }
+  xvfb_display=":$(cat "$desk_tmp/xvfb.display")"
+  export WAYLAND_DISPLAY="kivurel-weston-$BASHPID"
+  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width=1280 --height=720 \
+    --xwayland --debug --socket="$WAYLAND_DISPLAY" > "$desk_tmp/weston.log" 2>&1 &
+  weston_pid=$!
+  wait_for 60 "Weston's Xwayland" weston_xwayland_ready ||
+    { desktop_skip_reason="Weston did not start: $(tail -3 "$desk_tmp/weston.log" | tr '\n' ' ')"; return 77; }
+  export DISPLAY
+  DISPLAY="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$desk_tmp/weston.log" | head -1)"
+}
+
+desktop_screenshot() {
+  local out=$1
+  rm -rf "$desk_tmp/shot" && mkdir "$desk_tmp/shot"
+  (cd "$desk_tmp/shot" && timeout 10 weston-screenshooter > /dev/null 2>&1) || return
+  mv "$desk_tmp"/shot/*.png "$out"
+}
+
+desktop_alt_enter() {
+  local window
+  window=$(DISPLAY="$xvfb_display" xdotool search --name '^Weston Compositor' | head -1)
+  [ -n "$window" ] || { echo "no Weston window on the Xvfb"; return 1; }
+  DISPLAY="$xvfb_display" xdotool windowfocus --sync "$window" key alt+Return
+}
+
+# Through Xwayland: the demo's X window inside the frame Weston's window
+# manager put it in. On native Wayland Weston cannot be asked (status 2).
+desktop_window_whole() {
+  local client frame parent
+  client=$(xwininfo -name "$caption" 2> /dev/null) || { echo "no X window: Weston tells no Wayland window sizes"; return 2; }
+  parent=$(xwininfo -children -name "$caption" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  frame=$(xwininfo -id "$parent")
+  local cx cy cw ch fw fh
+  cx=$(awk '/Relative upper-left X/ {print $NF}' <<< "$client")
+  cy=$(awk '/Relative upper-left Y/ {print $NF}' <<< "$client")
+  cw=$(awk '/Width:/ {print $NF}' <<< "$client")
+  ch=$(awk '/Height:/ {print $NF}' <<< "$client")
+  fw=$(awk '/Width:/ {print $NF}' <<< "$frame")
+  fh=$(awk '/Height:/ {print $NF}' <<< "$frame")
+  echo "Weston's frame is ${fw}x${fh}, the demo's X window ${cw}x${ch} at +$cx+$cy in it"
+  [ $((cx + cw)) -le "$fw" ] && [ $((cy + ch)) -le "$fh" ]
+}
+
+weston_gone() {
+  ! running "$weston_pid" && [ -z "$(pgrep -P "$weston_pid")" ]
+}
+
+desktop_stop() {
+  kill -TERM "$weston_pid" 2> /dev/null
+  wait_for 30 "Weston and its Xwayland to end" weston_gone
+}
+
+desktop_cleanup() {
+  local child
+  for child in $(pgrep -P "$weston_pid" 2> /dev/null); do kill -KILL "$child"; done
+  [ -n "$weston_pid" ] && kill -KILL "$weston_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2> /dev/null
+  return 0
+}
