@@ -20,14 +20,16 @@ gnome_size=1280x720
 gnome_start_timeout=60   # seconds; a cold start on a busy machine takes several
 gnome_shell_pid=
 gnome_bus_pids=()
-gnome_keyboard_pid=
+gnome_helper_pids=()
 
 # The D-Bus calls: gjs -c "$gnome_gjs" COMMAND ARG...
-#   screenshot FILE   the whole screen into FILE (PNG)
+#   shooter           pictures for as long as it runs: "ready", then for
+#                     each line "screen FILE" on standard input the whole
+#                     screen into FILE (PNG), for "window FILE" the focused
+#                     window as its client draws it; "shot" or "failed: WHY"
 #   keyboard          one keyboard for as long as it runs: "ready" once it
 #                     types; each line of keysym names on standard input is
 #                     pressed in order, released in reverse, then "pressed"
-#   windowPicture FILE   the focused window, as its client draws it, into FILE
 #   windows TITLE     "CLIENT_TYPE WxH FOCUSED" of each window of that title
 #                     (0 Wayland, 1 X11; the size of its frame; true or false)
 read -r -d '' gnome_gjs << 'EOF'
@@ -48,22 +50,32 @@ function own(name) {
         throw new Error(`could not own ${name} (${result})`);
 }
 
-function screenshot(file) {
-    own('org.gnome.Screenshot');
-    const [done] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot',
-        'org.gnome.Shell.Screenshot', 'Screenshot', new GLib.Variant('(bbs)', [false, false, file]),
-        '(bs)').deep_unpack();
-    if (!done)
-        throw new Error('GNOME Shell did not take the screenshot');
+// Each request is a line on standard input, answered by a line.
+function serve(answer) {
+    print('ready');
+    const input = new Gio.DataInputStream({ base_stream: new Gio.UnixInputStream({ fd: 0 }) });
+    let line;
+    while (([line] = input.read_line_utf8(null)) && line !== null)
+        print(answer(line));
 }
 
-function windowPicture(file) {
+// "screen FILE": the whole screen; "window FILE": the focused window as its
+// client draws it.
+function shooter() {
     own('org.gnome.Screenshot');
-    const [done] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot',
-        'org.gnome.Shell.Screenshot', 'ScreenshotWindow', new GLib.Variant('(bbbs)', [true, false, false, file]),
-        '(bs)').deep_unpack();
-    if (!done)
-        throw new Error('GNOME Shell did not take the picture of the window');
+    serve(line => {
+        const [, what, file] = line.match(/^(screen|window) (.*)$/) || [];
+        const [method, args] = what === 'window'
+            ? ['ScreenshotWindow', new GLib.Variant('(bbbs)', [true, false, false, file])]
+            : ['Screenshot', new GLib.Variant('(bbs)', [false, false, file])];
+        try {
+            const [done] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot',
+                'org.gnome.Shell.Screenshot', method, args, '(bs)').deep_unpack();
+            return done ? 'shot' : 'failed: GNOME Shell took no picture';
+        } catch (e) {
+            return `failed: ${e.message}`;
+        }
+    });
 }
 
 function keyboard() {
@@ -73,15 +85,12 @@ function keyboard() {
     const key = (sym, down) => call(desk, session, `${desk}.Session`, 'NotifyKeyboardKeysym',
         new GLib.Variant('(ub)', [sym, down]), null);
     call(desk, session, `${desk}.Session`, 'Start', null, null);
-    print('ready');
-    const input = new Gio.DataInputStream({ base_stream: new Gio.UnixInputStream({ fd: 0 }) });
-    let line;
-    while (([line] = input.read_line_utf8(null)) && line !== null) {
+    serve(line => {
         const syms = line.split(/\s+/).filter(s => s).map(name => Gdk.keyval_from_name(name));
         syms.forEach(sym => key(sym, true));
         syms.reverse().forEach(sym => key(sym, false));
-        print('pressed');
-    }
+        return 'pressed';
+    });
 }
 
 function windows(title) {
@@ -95,7 +104,7 @@ function windows(title) {
 }
 
 const [command, ...args] = ARGV;
-({ screenshot, windowPicture, keyboard, windows })[command](...args);
+({ shooter, keyboard, windows })[command](...args);
 EOF
 
 gnome_skip() {
@@ -143,33 +152,31 @@ desktop_start() {
   XAUTHORITY="$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -1)"
   export WAYLAND_DISPLAY DISPLAY XAUTHORITY
   wait_for 10 "GNOME's Xwayland on $DISPLAY" xwininfo -root || return
-  gnome_keyboard_start "$dir"
+  gnome_helpers_start
 }
 
 # The keyboard lives from the start to the end, as a real one: one that came
 # for a single press would come while the demo has the focus. Its first key
 # does not reach an X client that has the focus then (the first Alt+Enter
 # was lost every time), so it types a Shift before the demo starts, as a
-# viewer typing its command has.
-gnome_keyboard_start() {
-  mkfifo "$1/keys"
-  gjs -c "$gnome_gjs" keyboard 0<> "$1/keys" > "$1/keyboard.out" 2>&1 &
-  gnome_keyboard_pid=$!
-  wait_for 10 "GNOME's remote-desktop keyboard" grep -q ready "$1/keyboard.out" ||
-    { echo "the keyboard did not start: $(cat "$1/keyboard.out")"; return 1; }
-  echo Shift_L 1<> "$1/keys"
-  wait_for 10 "GNOME to take a first key" grep -q pressed "$1/keyboard.out"
+# viewer typing its command has. The screenshooter owns its name for the
+# whole session too, and asks at once.
+gnome_helpers_start() {
+  session_helper_start keyboard gjs -c "$gnome_gjs" keyboard || return
+  gnome_helper_pids+=("$session_helper_pid")
+  [ "$(session_helper_ask keyboard 10 Shift_L)" = pressed ] || return
+  session_helper_start shooter gjs -c "$gnome_gjs" shooter || return
+  gnome_helper_pids+=("$session_helper_pid")
 }
 
 desktop_screenshot() {
-  timeout 20 gjs -c "$gnome_gjs" screenshot "$(realpath -m "$1")"
+  local answer
+  answer=$(session_helper_ask shooter 20 "screen $(realpath -m "$1")") || return
+  [ "$answer" = shot ] || { echo "$answer"; return 1; }
 }
 
 desktop_alt_enter() {
-  local dir="$desk_tmp" pressed
-  pressed=$(grep -c pressed "$dir/keyboard.out")
-  echo "Alt_L Return" 1<> "$dir/keys"
-  wait_for 10 "GNOME to take Alt+Enter" eval "[ \$(grep -c pressed '$dir/keyboard.out') -gt $pressed ]"
+  [ "$(session_helper_ask keyboard 10 "Alt_L Return")" = pressed ]
 }
 
 # The size of what the demo's client draws: on X, its window's; on Wayland,
@@ -178,7 +185,7 @@ gnome_drawn_size() {
   local type=$1 focused=$2 picture="$desk_tmp/window.png"
   if [ "$type" = 1 ]; then
     geometry -name "$caption" | sed 's/+.*//'
-  elif [ "$focused" = true ] && gjs -c "$gnome_gjs" windowPicture "$picture"; then
+  elif [ "$focused" = true ] && [ "$(session_helper_ask shooter 20 "window $picture")" = shot ]; then
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$picture"
   fi
 }
@@ -202,20 +209,20 @@ desktop_window_fullscreen() {
 }
 
 # Ends what desktop_start started: the shell first, as at the end of a
-# session (it takes its Xwayland with it), then its keyboard and buses.
+# session (it takes its Xwayland with it), then the helpers and buses.
 desktop_stop() {
   local pid
   [ -n "$gnome_shell_pid" ] && session_end "$gnome_shell_pid"
   gnome_shell_pid=
-  for pid in $gnome_keyboard_pid "${gnome_bus_pids[@]}"; do
+  for pid in "${gnome_helper_pids[@]}" "${gnome_bus_pids[@]}"; do
     kill -TERM "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
-  gnome_keyboard_pid=
+  gnome_helper_pids=()
   gnome_bus_pids=()
   unset DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS XAUTHORITY
 }
 
 desktop_cleanup() {
-  session_kill "$gnome_shell_pid" "$gnome_keyboard_pid" "${gnome_bus_pids[@]}"
+  session_kill "$gnome_shell_pid" "${gnome_helper_pids[@]}" "${gnome_bus_pids[@]}"
 }

@@ -18,7 +18,7 @@ kwin_size=1280x720
 kwin_start_timeout=60   # seconds
 kwin_pid=
 kwin_bus_pid=
-kwin_keyboard_pid=
+kwin_helper_pids=()
 
 # The fake-input client, built once per check from its source and the
 # protocol's description (plasma-wayland-protocols).
@@ -49,7 +49,7 @@ kwin_program() {
 
 desktop_start() {
   local tool program log="$desk_tmp/kwin.log"
-  for tool in kwin_wayland Xwayland dbus-daemon gdbus gjs xprop ffmpeg; do
+  for tool in kwin_wayland Xwayland dbus-daemon gdbus gjs xprop; do
     command -v "$tool" > /dev/null ||
       { desktop_skip_reason="$tool is not installed (scripts/setup.sh installs the test packages)"; return 77; }
   done
@@ -81,52 +81,87 @@ plasma-wayland-protocols needed)"; return 77; }
   unset XAUTHORITY   # KWin's Xwayland lets every local client in
   wait_for 10 "KWin to manage its Xwayland" eval "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
     return
-  kwin_keyboard_start
+  kwin_helpers_start
 }
 
-kwin_keyboard_start() {
-  mkfifo "$desk_tmp/keys"
-  "$tmp/kwin_fake_key" 0<> "$desk_tmp/keys" > "$desk_tmp/keyboard.out" 2>&1 &
-  kwin_keyboard_pid=$!
-  wait_for 10 "KWin's fake-input keyboard" grep -q ready "$desk_tmp/keyboard.out" ||
-    { echo "the keyboard did not start: $(cat "$desk_tmp/keyboard.out")"; return 1; }
+kwin_helpers_start() {
+  session_helper_start keyboard "$tmp/kwin_fake_key" || return
+  kwin_helper_pids+=("$session_helper_pid")
+  session_helper_start shooter gjs -c "$kwin_shooter_gjs" || return
+  kwin_helper_pids+=("$session_helper_pid")
 }
 
-# ScreenShot2 answers with the picture's size and format once it has written
-# its raw pixels (QImage's 32-bit formats: B, G, R, A in memory).
-read -r -d '' kwin_screenshot_gjs << 'EOF'
-const { Gio, GLib } = imports.gi;
-const out = Gio.File.new_for_path(ARGV[0]).replace(null, false, Gio.FileCreateFlags.NONE, null);
-const fds = new Gio.UnixFDList();
-fds.append(out.get_fd());
-const [reply] = Gio.DBus.session.call_with_unix_fd_list_sync('org.kde.KWin', '/org/kde/KWin/ScreenShot2',
-    'org.kde.KWin.ScreenShot2', 'CaptureWorkspace', new GLib.Variant('(a{sv}h)', [{}, 0]),
-    new GLib.VariantType('(a{sv})'), Gio.DBusCallFlags.NONE, 10000, fds, null);
-out.close(null);
-const picture = reply.recursiveUnpack()[0];
-print(`${picture.type} ${picture.width} ${picture.height} ${picture.stride} ${picture.format}`);
+# The screenshooter: "ready", then for each FILE on standard input the
+# whole screen into FILE (PNG) and "shot" (or "failed: WHY"). ScreenShot2
+# answers with the picture's size and format and writes the raw pixels to
+# the file descriptor it was given (QImage's 32-bit formats: B, G, R, A in
+# memory); gjs passes it the descriptor and makes the PNG.
+read -r -d '' kwin_shooter_gjs << 'EOF'
+imports.gi.versions.GdkPixbuf = '2.0';
+const { GdkPixbuf, Gio, GLib } = imports.gi;
+
+function capture(raw) {
+    const out = raw.replace(null, false, Gio.FileCreateFlags.NONE, null);
+    const fds = new Gio.UnixFDList();
+    fds.append(out.get_fd());
+    const [reply] = Gio.DBus.session.call_with_unix_fd_list_sync('org.kde.KWin', '/org/kde/KWin/ScreenShot2',
+        'org.kde.KWin.ScreenShot2', 'CaptureWorkspace', new GLib.Variant('(a{sv}h)', [{}, 0]),
+        new GLib.VariantType('(a{sv})'), Gio.DBusCallFlags.NONE, 10000, fds, null);
+    out.close(null);
+    return reply.recursiveUnpack()[0];
+}
+
+// KWin may still be writing the pixels when it has answered.
+function pixels(raw, size) {
+    const deadline = GLib.get_monotonic_time() + 10 * 1000 * 1000;
+    while (raw.query_info('standard::size', Gio.FileQueryInfoFlags.NONE, null).get_size() < size) {
+        if (GLib.get_monotonic_time() > deadline)
+            throw new Error('KWin did not write the pixels within 10 s');
+        GLib.usleep(5000);
+    }
+    return raw.load_contents(null)[1];
+}
+
+function shoot(file) {
+    const raw = Gio.File.new_for_path(`${file}.raw`);
+    const { type, width, height, stride, format } = capture(raw);
+    if (type !== 'raw' || ![4, 5, 6].includes(format))   // RGB32, ARGB32, ARGB32 premultiplied
+        throw new Error(`the picture came as ${type} in format ${format}`);
+    const bgra = pixels(raw, stride * height);
+    raw.delete(null);
+    const rgb = new Uint8Array(width * height * 3);
+    for (let y = 0; y < height; y++) {
+        for (let x = 0, from = y * stride, to = y * width * 3; x < width; x++, from += 4, to += 3) {
+            rgb[to] = bgra[from + 2];
+            rgb[to + 1] = bgra[from + 1];
+            rgb[to + 2] = bgra[from];
+        }
+    }
+    GdkPixbuf.Pixbuf.new_from_bytes(new GLib.Bytes(rgb), GdkPixbuf.Colorspace.RGB, false, 8, width, height,
+        width * 3).savev(file, 'png', ['compression'], ['1']);
+}
+
+print('ready');
+const input = new Gio.DataInputStream({ base_stream: new Gio.UnixInputStream({ fd: 0 }) });
+let line;
+while (([line] = input.read_line_utf8(null)) && line !== null) {
+    try {
+        shoot(line);
+        print('shot');
+    } catch (e) {
+        print(`failed: ${e.message}`);
+    }
+}
 EOF
 
 desktop_screenshot() {
-  local raw="$1.raw" type width height stride format
-  read -r type width height stride format < <(timeout 20 gjs -c "$kwin_screenshot_gjs" "$raw")
-  case "$type:$format" in
-    raw:4 | raw:5 | raw:6) ;;   # RGB32, ARGB32, ARGB32 premultiplied
-    *) echo "KWin's screenshot came as ${type:-nothing} in format ${format:-none}"; return 1 ;;
-  esac
-  wait_for 10 "KWin to write the screenshot" eval "[ \$(stat -c %s '$raw') -ge $((stride * height)) ]" || return
-  ffmpeg -hide_banner -loglevel error -nostdin -y -f rawvideo -pix_fmt bgr0 -video_size "$((stride / 4))x$height" \
-    -i "$raw" -vf "crop=$width:$height:0:0" -frames:v 1 "$1"
-  local status=$?
-  rm -f "$raw"
-  return "$status"
+  local answer
+  answer=$(session_helper_ask shooter 20 "$(realpath -m "$1")") || return
+  [ "$answer" = shot ] || { echo "$answer"; return 1; }
 }
 
 desktop_alt_enter() {
-  local pressed
-  pressed=$(grep -c pressed "$desk_tmp/keyboard.out")
-  echo "56 28" 1<> "$desk_tmp/keys"   # Left Alt, Enter
-  wait_for 10 "KWin to take Alt+Enter" eval "[ \$(grep -c pressed '$desk_tmp/keyboard.out') -gt $pressed ]"
+  [ "$(session_helper_ask keyboard 10 "56 28")" = pressed ]   # Left Alt, Enter
 }
 
 # The demo's windows as KWin has them, one a line: "FRAME BUFFER FULLSCREEN",
@@ -167,20 +202,20 @@ desktop_window_fullscreen() {
 }
 
 # Ends KWin as at the end of a session (it takes its Xwayland with it),
-# then the keyboard and the bus.
+# then the helpers and the bus.
 desktop_stop() {
   local pid
   [ -n "$kwin_pid" ] && session_end "$kwin_pid"
   kwin_pid=
-  for pid in $kwin_keyboard_pid $kwin_bus_pid; do
+  for pid in "${kwin_helper_pids[@]}" $kwin_bus_pid; do
     kill -TERM "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
   done
-  kwin_keyboard_pid=
+  kwin_helper_pids=()
   kwin_bus_pid=
   unset DBUS_SESSION_BUS_ADDRESS
 }
 
 desktop_cleanup() {
-  session_kill "$kwin_pid" "$kwin_keyboard_pid" "$kwin_bus_pid"
+  session_kill "$kwin_pid" "${kwin_helper_pids[@]}" "$kwin_bus_pid"
 }

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034  # session_bus_address and session_bus_pid are for the adapters
+# shellcheck disable=SC2034,SC2154  # session_bus_*, session_helper_pid are for the adapters; desk_tmp is theirs
 # For the adapters of desktops that need what a login session gives them
 # (sourced): a private message bus, and the session's end.
 
@@ -61,4 +61,29 @@ session_kill() {
     done
     kill -KILL "$pid" 2> /dev/null
   done
+}
+
+# A helper that lives for the whole session (a keyboard, a screenshooter)
+# takes requests one a line on standard input, from a pipe in desk_tmp, and
+# answers each with one line, after a first line "ready".
+# session_helper_start NAME COMMAND...: starts it; sets session_helper_pid.
+session_helper_start() {
+  local name=$1
+  shift
+  mkfifo "$desk_tmp/$name.in"
+  "$@" 0<> "$desk_tmp/$name.in" > "$desk_tmp/$name.out" 2> "$desk_tmp/$name.err" &
+  session_helper_pid=$!
+  wait_for 20 "the $name to be ready" grep -q ready "$desk_tmp/$name.out" ||
+    { echo "the $name did not start: $(cat "$desk_tmp/$name.err")"; return 1; }
+}
+
+# session_helper_ask NAME SECONDS REQUEST: prints the answer; status 124
+# when none came within SECONDS.
+session_helper_ask() {
+  local name=$1 seconds=$2 before
+  before=$(wc -l < "$desk_tmp/$name.out")
+  echo "$3" 1<> "$desk_tmp/$name.in"
+  wait_for "$seconds" "the $name to answer \"$3\"" eval "[ \$(wc -l < '$desk_tmp/$name.out') -gt $before ]" ||
+    return 124
+  tail -1 "$desk_tmp/$name.out"
 }
