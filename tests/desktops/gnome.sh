@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154,SC2034  # desk_tmp and caption are the harness's; desktop_skip_reason is for it
+# shellcheck disable=SC2154,SC2034  # tmp, desk_tmp, caption are the harness's; desktop_skip_reason is for it
 # GNOME Shell 43 (mutter), headless with a virtual monitor and Xwayland, for
 # tests/check_desktops.sh (sourced; the functions are the harness's, which
 # describes them). It runs as a login would start it: its own session bus
@@ -132,8 +132,10 @@ desktop_start() {
   session_bus_start "$dir" session || gnome_skip "GNOME needs a session bus: $(tail -1 "$dir/session.log")" || return
   gnome_bus_pids+=("$session_bus_pid")
   export DBUS_SESSION_BUS_ADDRESS="$session_bus_address" XDG_RUNTIME_DIR="$dir/runtime"
+  # A home of its own for each run; the caches (Mesa's compiled shaders)
+  # are the check's, so only its first start compiles them.
   printf '[org/gnome/desktop/notifications]\nshow-banners=false\n' > "$dir/home/.config/glib-2.0/settings/keyfile"
-  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" GSETTINGS_BACKEND=keyfile \
+  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CACHE_HOME="$tmp/gnome-cache" GSETTINGS_BACKEND=keyfile \
     gnome-shell --headless --wayland --virtual-monitor "$gnome_size" > "$log" 2>&1 &
   gnome_shell_pid=$!
   # It opens the overview once its start-up has run (its log names its
