@@ -57,7 +57,9 @@ trap 'rm -rf "$tmp"' EXIT
 #                         desktop_skip_reason when it cannot be had
 #   desktop_screenshot F  the whole output as PNG
 #   desktop_alt_enter     Alt+Enter to the focused window
-#   desktop_window_whole  0 when the demo's window is shown whole
+#   desktop_window_whole  0 when the demo's window is shown whole (and
+#                         prints the sizes compared); 2 where the desktop
+#                         cannot tell on this path
 #   desktop_window_fullscreen  (optional) 0 when it is full screen
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
@@ -125,8 +127,16 @@ x_window_shown() {
   ! running "$demo_pid" || xwininfo -name "$caption"
 }
 
+# On native Wayland the desktop shows the window; where it cannot tell
+# (desktop_window_whole's status 2), a second of running stands for it.
 native_window_shown() {
-  ! running "$demo_pid" || desktop_window_whole
+  running "$demo_pid" || return 0
+  desktop_window_whole > /dev/null 2>&1
+  case $? in
+    0) return 0 ;;
+    2) [ $(($(now_ms) - launched_ms)) -ge 1000 ] ;;
+    *) return 1 ;;
+  esac
 }
 
 # Waits for the demo's window on PATH; sets shown_ms.
@@ -172,9 +182,11 @@ alt_enter_round() {
   window_state_is no "$path" > /dev/null 2>&1
   state=$?
   if [ "$state" -eq 2 ]; then
-    echo "    Alt+Enter: the desktop tells no window state on this path; the window only has to stay whole"
-    wait_for 10 "the window to be whole" desktop_window_whole > /dev/null
-  elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null; then
+    echo "    Alt+Enter, twice: the desktop tells no window state on this path; only the fade's shots show full screen came back"
+  elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null &&
+    take_shot "$desk_tmp/windowed.png" && windowed_and_whole "$path" > /dev/null; then
+    # Whole again after a shot: a desktop may lay the window out more than
+    # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
@@ -189,29 +201,30 @@ alt_enter_round() {
   fi
 }
 
-# judge_shots NAME STILL FROM TO: the shots in $desk_tmp/NAME whose whole
-# span lies in FROM..TO; with ANY, one of them must be the still, with ALL
-# each must. At least one must fall in the span.
+# judge_shots NAME STILL FROM TO RULE: the shots in $desk_tmp/NAME whose
+# whole span lies in FROM..TO; with RULE any, one of them must be the still
+# (the logo comes to rest somewhere in its span), with all, each must. At
+# least one must fall in the span, or there are too few to judge.
 judge_shots() {
-  local name=$1 still=$2 from=$3 to=$4 rule=$5 file earliest latest result seen=0 good=0 best=none
+  local name=$1 still=$2 from=$3 to=$4 rule=$5 file earliest latest result db seen=0 good=0 lowest=none
   while read -r file earliest latest; do
     awk -v e="$earliest" -v l="$latest" -v f="$from" -v t="$to" 'BEGIN { exit !(e >= f && l <= t) }' || continue
     seen=$((seen + 1))
     result=$(compare_shot "$file" "$still")
-    best="${result% *}"
-    if matches "$best"; then
+    db="${result% *}"
+    awk -v d="$db" -v l="$lowest" 'BEGIN { exit !(l == "none" || d != "inf" && d + 0 < l + 0) }' && lowest=$db
+    if matches "$db"; then
       good=$((good + 1))
-      [ "$rule" = any ] && break
-    else
-      [ "$rule" = all ] && run_fail "$name: the ${result#* } screen at demo time $earliest to $latest s is not the capture's picture ($best dB)"
+    elif [ "$rule" = all ]; then
+      run_fail "$name: the ${result#* } screen at demo time $earliest to $latest s is not the capture's picture ($db dB)"
     fi
   done < "$desk_tmp/$name/spans"
   if [ "$seen" -eq 0 ]; then
-    echo "    $name: no screenshot fell wholly in $from to $to s ($(wc -l < "$desk_tmp/$name/spans") taken)"
+    echo "    $name: of $(wc -l < "$desk_tmp/$name/spans") shots none fell wholly in $from to $to s"
     too_few_shots=1
     return
   fi
-  echo "    $name: $good of $seen shots match the capture (last luma PSNR $best dB)"
+  echo "    $name: $good of $seen shots in $from to $to s are the capture's picture (lowest luma PSNR $lowest dB)"
   [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture"
 }
 
@@ -260,6 +273,12 @@ start_desktop() {
   echo "    the desktop was ready in $(($(now_ms) - started)) ms"
 }
 
+# The launch-relative time from which a shot can show no demo time before
+# FROM: the demo's clock starts between its launch and its window.
+shots_from() {
+  awk -v t="$1" -v s=$((shown_ms - launched_ms + margin_ms)) 'BEGIN { printf "%.3f", t + s / 1000 }'
+}
+
 # long_run PATH: the pictures, the Alt+Enter round, and the desktop's end.
 long_run() {
   local path=$1
@@ -267,10 +286,10 @@ long_run() {
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
   echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
-  shoot_stretch "$desk_tmp/logo" "${logo_rest[@]}"
+  shoot_stretch "$desk_tmp/logo" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}"
   judge_shots logo "$(still_of "${stills[0]}")" "${logo_rest[@]}" any
   alt_enter_round "$path"
-  shoot_stretch "$desk_tmp/fade" "${fade_held[@]}"
+  shoot_stretch "$desk_tmp/fade" "$(shots_from "${fade_held[0]}")" "${fade_held[1]}"
   judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
   running "$demo_pid" || { run_fail "the demo ended early: $(cat "$desk_tmp/err")"; return; }
   end_with_desktop

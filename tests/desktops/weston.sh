@@ -39,6 +39,10 @@ desktop_start() {
     { desktop_skip_reason="Weston did not start: $(tail -3 "$desk_tmp/weston.log" | tr '\n' ' ')"; return 77; }
   export DISPLAY
   DISPLAY="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$desk_tmp/weston.log" | head -1)"
+  # Weston starts Xwayland for its first X client; started now, it does
+  # not hold up the demo's window, whose coming bounds the demo's clock.
+  wait_for 30 "Weston's Xwayland to answer" xwininfo -root ||
+    { desktop_skip_reason="Weston's Xwayland did not start: $(tail -3 "$desk_tmp/weston.log" | tr '\n' ' ')"; return 77; }
 }
 
 desktop_screenshot() {
@@ -50,7 +54,7 @@ desktop_screenshot() {
 
 desktop_alt_enter() {
   local window
-  window=$(DISPLAY="$xvfb_display" xdotool search --name '^Weston Compositor' | head -1)
+  window=$(DISPLAY="$xvfb_display" xdotool search --class '^Weston Compositor$' | head -1)
   [ -n "$window" ] || { echo "no Weston window on the Xvfb"; return 1; }
   DISPLAY="$xvfb_display" xdotool windowfocus --sync "$window" key alt+Return
 }
