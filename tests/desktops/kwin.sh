@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154,SC2034  # here, tmp, desk_tmp, caption are the harness's; desktop_skip_reason is for it
+# shellcheck disable=SC2154,SC2034  # tmp, desk_tmp, caption are the harness's; desktop_skip_reason is for it
 # KWin 5.27 (KDE Plasma's compositor) for check_desktops.sh (sourced): its
 # virtual back end at 1280x720 with Xwayland, on a session bus of its own.
 # The screenshot comes from its ScreenShot2 D-Bus interface, which writes
