@@ -164,11 +164,12 @@ desktop_start() {
 # viewer typing its command has. The screenshooter owns its name for the
 # whole session too, and asks at once.
 gnome_helpers_start() {
-  session_helper_start keyboard gjs -c "$gnome_gjs" keyboard || return
+  session_helper_launch keyboard gjs -c "$gnome_gjs" keyboard || return
   gnome_helper_pids+=("$session_helper_pid")
-  [ "$(session_helper_ask keyboard 10 Shift_L)" = pressed ] || return
-  session_helper_start shooter gjs -c "$gnome_gjs" shooter || return
+  session_helper_launch shooter gjs -c "$gnome_gjs" shooter || return
   gnome_helper_pids+=("$session_helper_pid")
+  session_helper_ready keyboard && [ "$(session_helper_ask keyboard 10 Shift_L)" = pressed ] &&
+    session_helper_ready shooter
 }
 
 desktop_screenshot() {

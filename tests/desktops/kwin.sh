@@ -85,10 +85,11 @@ plasma-wayland-protocols needed)"; return 77; }
 }
 
 kwin_helpers_start() {
-  session_helper_start keyboard "$tmp/kwin_fake_key" || return
+  session_helper_launch keyboard "$tmp/kwin_fake_key" || return
   kwin_helper_pids+=("$session_helper_pid")
-  session_helper_start shooter gjs -c "$kwin_shooter_gjs" || return
+  session_helper_launch shooter gjs -c "$kwin_shooter_gjs" || return
   kwin_helper_pids+=("$session_helper_pid")
+  session_helper_ready keyboard && session_helper_ready shooter
 }
 
 # The screenshooter: "ready", then for each FILE on standard input the

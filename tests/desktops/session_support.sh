@@ -66,15 +66,20 @@ session_kill() {
 # A helper that lives for the whole session (a keyboard, a screenshooter)
 # takes requests one a line on standard input, from a pipe in desk_tmp, and
 # answers each with one line, after a first line "ready".
-# session_helper_start NAME COMMAND...: starts it; sets session_helper_pid.
-session_helper_start() {
+# session_helper_launch NAME COMMAND...: starts it; sets session_helper_pid.
+# session_helper_ready NAME: waits until it is ready (helpers start side by
+# side).
+session_helper_launch() {
   local name=$1
   shift
-  mkfifo "$desk_tmp/$name.in"
+  mkfifo "$desk_tmp/$name.in" || return
   "$@" 0<> "$desk_tmp/$name.in" > "$desk_tmp/$name.out" 2> "$desk_tmp/$name.err" &
   session_helper_pid=$!
-  wait_for 20 "the $name to be ready" grep -q ready "$desk_tmp/$name.out" ||
-    { echo "the $name did not start: $(cat "$desk_tmp/$name.err")"; return 1; }
+}
+
+session_helper_ready() {
+  wait_for 20 "the $1 to be ready" grep -q ready "$desk_tmp/$1.out" ||
+    { echo "the $1 did not start: $(cat "$desk_tmp/$1.err")"; return 1; }
 }
 
 # session_helper_ask NAME SECONDS REQUEST: prints the answer; status 124
