@@ -23,7 +23,7 @@ gnome_bus_pids=()
 gnome_helper_pids=()
 
 # The D-Bus calls: gjs -c "$gnome_gjs" COMMAND ARG...
-#   shooter           pictures for as long as it runs: "ready", then for
+#   shooter SCRATCH   pictures for as long as it runs: "ready", then for
 #                     each line "screen FILE" on standard input the whole
 #                     screen into FILE (PNG), for "window FILE" the focused
 #                     window as its client draws it; "shot" or "failed: WHY"
@@ -50,32 +50,58 @@ function own(name) {
         throw new Error(`could not own ${name} (${result})`);
 }
 
-// Each request is a line on standard input, answered by a line.
-function serve(answer) {
-    print('ready');
+// Each request is a line on standard input, answered by a line; between
+// requests, idle() (if given) runs every `every` milliseconds.
+function serve(answer, idle, every) {
+    const loop = new GLib.MainLoop(null, false);
     const input = new Gio.DataInputStream({ base_stream: new Gio.UnixInputStream({ fd: 0 }) });
-    let line;
-    while (([line] = input.read_line_utf8(null)) && line !== null)
+    const next = () => input.read_line_async(GLib.PRIORITY_DEFAULT, null, (stream, result) => {
+        const [line] = stream.read_line_finish_utf8(result);
+        if (line === null)
+            return loop.quit();
         print(answer(line));
+        return next();
+    });
+    if (idle)
+        GLib.timeout_add(GLib.PRIORITY_LOW, every, () => idle() || GLib.SOURCE_CONTINUE);
+    print('ready');
+    next();
+    loop.run();
+}
+
+function picture(method, args) {
+    const [done] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot', 'org.gnome.Shell.Screenshot',
+        method, args, '(bs)').deep_unpack();
+    if (!done)
+        throw new Error('GNOME Shell took no picture');
 }
 
 // "screen FILE": the whole screen; "window FILE": the focused window as its
-// client draws it.
-function shooter() {
+// client draws it. While a program draws full screen, GNOME's first picture
+// after a pause takes seconds (2.5 s after 2 s, with the demo), the next
+// tenths; a picture of one pixel every 0.3 s keeps every one quick.
+function shooter(scratch) {
     own('org.gnome.Screenshot');
-    serve(line => {
+    const answer = line => {
         const [, what, file] = line.match(/^(screen|window) (.*)$/) || [];
-        const [method, args] = what === 'window'
-            ? ['ScreenshotWindow', new GLib.Variant('(bbbs)', [true, false, false, file])]
-            : ['Screenshot', new GLib.Variant('(bbs)', [false, false, file])];
         try {
-            const [done] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot',
-                'org.gnome.Shell.Screenshot', method, args, '(bs)').deep_unpack();
-            return done ? 'shot' : 'failed: GNOME Shell took no picture';
+            if (what === 'window')
+                picture('ScreenshotWindow', new GLib.Variant('(bbbs)', [true, false, false, file]));
+            else
+                picture('Screenshot', new GLib.Variant('(bbs)', [false, false, file]));
+            return 'shot';
         } catch (e) {
             return `failed: ${e.message}`;
         }
-    });
+    };
+    const keepQuick = () => {
+        try {
+            picture('ScreenshotArea', new GLib.Variant('(iiiibs)', [0, 0, 1, 1, false, scratch]));
+        } catch (e) {
+            printerr(`the one-pixel picture failed: ${e.message}`);
+        }
+    };
+    serve(answer, keepQuick, 300);
 }
 
 function keyboard() {
@@ -166,7 +192,7 @@ desktop_start() {
 gnome_helpers_start() {
   session_helper_launch keyboard gjs -c "$gnome_gjs" keyboard || return
   gnome_helper_pids+=("$session_helper_pid")
-  session_helper_launch shooter gjs -c "$gnome_gjs" shooter || return
+  session_helper_launch shooter gjs -c "$gnome_gjs" shooter "$desk_tmp/one-pixel.png" || return
   gnome_helper_pids+=("$session_helper_pid")
   session_helper_ready keyboard && [ "$(session_helper_ask keyboard 10 Shift_L)" = pressed ] &&
     session_helper_ready shooter
