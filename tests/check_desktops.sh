@@ -10,13 +10,14 @@
 #   full screen (the fade's shots come after it);
 # - the desktop ending under it (its compositor stopped as a session end
 #   stops it) ends the demo within 2 seconds with status 1 and its message;
-#   the long run ends that way, and on each Xwayland path four short runs
-#   more, the compositor started anew for each.
+#   the long run ends that way, and four short runs more on the Xwayland
+#   path, one on native Wayland, the compositor started anew for each.
 # Each desktop is an adapter, tests/desktops/NAME.sh, that starts and stops
 # the compositor, shoots the screen, presses Alt+Enter and tells whether the
-# window is whole (the functions are described in desktop_start's
-# comment below). The short runs go on while the long runs wait for the
-# fade, each on a compositor of its own. Prints how long each desktop took.
+# window is whole (the functions are listed below, above make_stills). The
+# two long runs go side by side and the short runs while they wait for the
+# fade, each on a compositor of its own: about three minutes a desktop.
+# Prints how long each desktop took.
 # Which desktops: the arguments, else KIVUREL_DESKTOPS, else all four. A
 # desktop that cannot be had (not installed, not started within a bound)
 # is skipped with the reason; status 77 when all were.
@@ -228,6 +229,13 @@ judge_shots() {
   [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture"
 }
 
+# Where each thread of PID waits, where gdb is installed.
+show_stacks() {
+  command -v gdb > /dev/null || return 0
+  echo "    its threads:"
+  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 12" 2> /dev/null | grep -E '^(Thread|#)' | sed 's/^/      /' | head -60
+}
+
 # end_with_desktop: stops the compositor under the running demo, which must
 # end within lost_ms of the compositor's end with status 1 and the message.
 end_with_desktop() {
@@ -243,10 +251,11 @@ end_with_desktop() {
     waited=$(($(now_ms) - gone_ms))
   done
   if [ ! -s "$desk_tmp/demo_end" ]; then
+    run_fail "the demo still ran $((waited / 1000)) s after its desktop had ended (killed); its standard error: $(head -c 500 "$desk_tmp/err")"
+    show_stacks "$demo_pid"
     kill -KILL "$demo_pid" 2> /dev/null
     wait "$demo_pid" 2> /dev/null
     wait "$watcher" 2> /dev/null
-    run_fail "the demo still ran $(((waited) / 1000)) s after its desktop had ended (killed)"
     return
   fi
   wait "$watcher" 2> /dev/null

@@ -35,9 +35,14 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
     return std::max(scale, 1);
 }
 
-// Flips left before a window that full screen was left for is given the
-// size a windowed start gets; 0: nothing to ask.
-static int window_size_due = 0;
+// How long a desktop may take to lay out a window leaving full screen
+// before the window is asked for a size of its own: sway waits up to 200 ms
+// for the window to take its new place, and a size asked meanwhile is
+// answered with the full-screen size it is leaving (the X window then stays
+// larger than its tile, cut off at the bottom and right).
+static const Uint32 window_layout_ms = 250;
+static bool window_size_due = false;
+static Uint32 window_size_due_at = 0;  // milliseconds on SDL's clock
 
 void display_toggle_fullscreen(void)
 {
@@ -45,19 +50,18 @@ void display_toggle_fullscreen(void)
     SDL_WM_ToggleFullScreen(screen);
     // Toggled, a full-screen start would leave a window of the mode's own
     // size; the same mode set again as a window takes the size a windowed
-    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface. That
-    // size is asked for only once a frame has been shown in the window the
-    // desktop gave: a tiling desktop (sway) answers a size asked while it
-    // still lays the window out with the full-screen size it is leaving,
-    // and the X window then stays larger than its tile, cut off.
-    window_size_due = leaving ? 2 : 0;
+    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface, once
+    // the desktop has laid out the window it gave.
+    window_size_due = leaving;
+    window_size_due_at = SDL_GetTicks() + window_layout_ms;
 }
 
 // After each flip: the window's own size, when it is due.
 static void ask_for_window_size(void)
 {
-    if (window_size_due == 0 || --window_size_due > 0)
+    if (!window_size_due || (Sint32)(SDL_GetTicks() - window_size_due_at) < 0)
         return;
+    window_size_due = false;
     SDL_Surface *windowed = SDL_SetVideoMode(screen->w, screen->h, screen->format->BitsPerPixel, SDL_HWSURFACE);
     if (windowed)
         screen = windowed;

@@ -15,8 +15,9 @@ enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };  // pixels, pixels,
 int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
 
 // Switches the screen between full screen and a window of the size a
-// windowed start gets (that size is asked for two flips later, once the
-// desktop has shown the window it gave); the surface stays the same.
+// windowed start gets (that size is asked for by the flips a quarter of a
+// second later, once the desktop has laid out the window it gave); the
+// surface stays the same.
 void display_toggle_fullscreen(void);
 
 // Sets the gamma the next frames are shown with: in the frame itself, or
