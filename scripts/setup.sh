@@ -29,6 +29,7 @@ RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
+  gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols
   "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
 
 # A name without an architecture (libpng-dev) is this machine's package or
