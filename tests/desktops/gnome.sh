@@ -17,6 +17,10 @@ here_gnome="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here_gnome/session_support.sh"
 
 gnome_size=1280x720
+# Two GNOME sessions side by side, each with the demo full screen, answer a
+# screenshot in 5 to 7 s on two cores: too few fall in the fade's four
+# seconds. Its long runs go one after the other.
+desktop_side_by_side=no
 gnome_start_timeout=60   # seconds; a cold start on a busy machine takes several
 gnome_shell_pid=
 gnome_bus_pids=()
