@@ -90,25 +90,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # Times each step: `step NAME COMMAND [ARG]...`; a failed step ends the check.
-timings=""
-step() {
-  local name="$1" started=$SECONDS
-  shift
-  echo "== $name"
-  "$@"
-  local status=$?
-  local took=$((SECONDS - started))
-  timings+="$(printf '%-52s %4d min %02d s' "$name" $((took / 60)) $((took % 60)))"$'\n'
-  echo "== $name: $((took / 60)) min $((took % 60)) s"
-  if [ "$status" -ne 0 ]; then
-    print_timings
-    fail "$name"
-  fi
-}
-print_timings() {
-  echo "Time per step:"
-  printf '%s' "$timings"
-}
+# shellcheck source=tests/step_timing.sh
+source "$here/step_timing.sh"
 
 reach_archive() {
   timeout 120 /usr/lib/apt/apt-helper download-file "$mirror/dists/bookworm/InRelease" "$work/InRelease" \
