@@ -2,9 +2,11 @@
 // at each moment of a run: just after start-up, between frames, and right
 // before shutdown (whose SDL_Quit talks to the server). Each case gets an
 // Xvfb of its own, which the test ends, and the demo runs in a forked child
-// on SDL's x11 driver; a last case ends the server while the real program is
-// starting up. The end must come within 2 seconds, with status 1 and one
-// line that says why after a lost display.
+// on SDL's x11 driver; another client destroying the demo's window (as a
+// compositor ending does first) must end it the same way; a last case ends
+// the server while the real program is starting up. The end must come
+// within 2 seconds, with status 1 and the line that says why after a lost
+// display.
 #include "driver/demo.h"
 #include "test_support.h"
 #include "timeline_run.h"
@@ -27,7 +29,7 @@ const double GIVE_UP_S = 20.0;   // a demo still running then is killed, and fai
 const int FRAMES_BEFORE = 40;    // frames drawn before the moment between frames
 
 enum Moment { AFTER_STARTUP, BETWEEN_FRAMES, BEFORE_SHUTDOWN };
-enum Ending { SERVER_GONE, SIGTERM_SENT, SIGINT_SENT };
+enum Ending { SERVER_GONE, WINDOW_DESTROYED, SIGTERM_SENT, SIGINT_SENT };
 
 const char *moment_name(Moment m)
 {
@@ -153,6 +155,16 @@ int wait_for_end(pid_t pid, double *seconds)
     exit(run.startup_status);   // as main would, through the exit-time handlers
 }
 
+// Another client destroys the demo's window, as a compositor ending does to
+// its Xwayland's windows before the server goes.
+void destroy_window(const Server &server)
+{
+    std::string destroy = "DISPLAY=" + server.display +
+                          " xdotool search --name 'Kivurel by velmo' windowclose > /dev/null 2>&1";
+    if (system(destroy.c_str()) != 0)
+        ADD_FAILURE() << "xdotool could not destroy the window";
+}
+
 struct Outcome {
     int status;
     double seconds;   // from the ending to the end
@@ -187,6 +199,8 @@ Outcome end_demo_at(Moment moment, Ending ending)
     }
     if (ending == SERVER_GONE)
         stop_server(&server);
+    else if (ending == WINDOW_DESTROYED)
+        destroy_window(server);
     else
         kill(demo, ending == SIGTERM_SENT ? SIGTERM : SIGINT);
     if (write(go[1], "g", 1) != 1)
@@ -282,33 +296,19 @@ TEST(X11DisplayLost, TheProgramEndsWhenItsServerGoesAwayDuringStartUp)
 }
 
 // A compositor that ends destroys its Xwayland's windows before the server
-// goes: the program's next drawing is refused (an X protocol error, not an
-// I/O error) while the connection still stands. Another client destroying
-// the window does the same on Xvfb. Xlib's default handler exited into SDL's
-// teardown, which could wait for ever; the end must be as for a lost server,
-// each time.
-TEST(X11DisplayLost, TheProgramEndsWhenItsWindowIsDestroyed)
+// goes: the demo's next drawing is refused (an X protocol error, not an I/O
+// error) while the connection still stands. Xlib's default handler exited
+// into SDL's teardown, which could wait for ever; the end must be as for a
+// lost server.
+TEST(X11DisplayLost, TheDemoEndsWithStatusOneWhenItsWindowIsDestroyed)
 {
-    Server server{};
-    ASSERT_TRUE(start_server(&server)) << "Xvfb did not start";
-    for (int run = 1; run <= 3; run++) {
-        std::string err_path = test_temp_dir("display-lost-window") + "/err";
-        pid_t demo = start_program(server, err_path);
-        if (!wait_for_window(server, demo)) {
-            ADD_FAILURE() << "run " << run << ": the program ended or showed no window: " << test_read_file(err_path);
-            break;
-        }
-        std::string destroy = "DISPLAY=" + server.display +
-                              " xdotool search --name 'Kivurel by velmo' windowclose > /dev/null 2>&1";
-        ASSERT_EQ(system(destroy.c_str()), 0) << "xdotool could not destroy the window";
-        double seconds;
-        int status = wait_for_end(demo, &seconds);
-        std::string err = test_read_file(err_path);
-        EXPECT_EQ(status, 1) << "run " << run << ": " << err;
-        EXPECT_LE(seconds, END_WITHIN_S) << "run " << run;
-        EXPECT_NE(err.find("kivurel: the display refused a request"), std::string::npos) << err;
-        EXPECT_NE(err.find(LOST_LINE), std::string::npos) << err;
-        printf("run %d: window destroyed, the program ended %.3f s later with status %d\n", run, seconds, status);
+    for (Moment moment : {AFTER_STARTUP, BETWEEN_FRAMES}) {
+        Outcome o = end_demo_at(moment, WINDOW_DESTROYED);
+        EXPECT_EQ(o.status, 1) << moment_name(moment) << ": " << o.err;
+        EXPECT_LE(o.seconds, END_WITHIN_S) << moment_name(moment);
+        EXPECT_NE(o.err.find("kivurel: the display refused a request"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(LOST_LINE), std::string::npos) << moment_name(moment) << ": " << o.err;
+        printf("window destroyed %s: the demo ended %.3f s later with status %d\n", moment_name(moment), o.seconds,
+               o.status);
     }
-    stop_server(&server);
 }
