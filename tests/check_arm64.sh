@@ -189,11 +189,18 @@ demo_plays() {
   done
   [ -n "$loaded" ] || { cat "$logs/demo.out" "$logs/demo.err"; echo "FAILED: the demo did not read its data within 300 s"; return 1; }
   echo "the demo read its data and draws; it plays 20 s"
-  sleep 20
-  kill -0 "$demo_pid" 2> /dev/null || {
-    wait "$demo_pid"
-    echo "FAILED: the demo ended with status $? while it played:"; cat "$logs/demo.out" "$logs/demo.err"; return 1
-  }
+  # Watched all along: an end while it plays is told at once, and it must
+  # go on drawing (its CPU time growing) to the end of the 20 s.
+  local play_end=$((SECONDS + 20)) ticks_before
+  ticks_before="$(cpu_ticks "$demo_pid")"
+  while [ "$SECONDS" -lt "$play_end" ]; do
+    kill -0 "$demo_pid" 2> /dev/null || {
+      wait "$demo_pid"
+      echo "FAILED: the demo ended with status $? while it played:"; cat "$logs/demo.out" "$logs/demo.err"; return 1
+    }
+    sleep 0.1
+  done
+  [ "$(cpu_ticks "$demo_pid")" -gt "$ticks_before" ] || { echo "FAILED: the demo stopped drawing while it played"; return 1; }
   kill -TERM "$demo_pid"
   local status
   for _ in $(seq 300); do kill -0 "$demo_pid" 2> /dev/null || break; sleep 0.1; done
