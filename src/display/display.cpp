@@ -5,6 +5,7 @@
 // many displays accept them and apply none (Xwayland) or reject them
 // (Wayland, SDL's dummy driver), so they are only used on request.
 #include "display/display.h"
+#include "display/display_x11.h"
 #include "display/gamma_avx512.h"
 
 #include <algorithm>
@@ -35,36 +36,29 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
     return std::max(scale, 1);
 }
 
-// How long a desktop may take to lay out a window leaving full screen
-// before the window is asked for a size of its own: sway waits up to 200 ms
-// for the window to take its new place, and a size asked meanwhile is
-// answered with the full-screen size it is leaving (the X window then stays
-// larger than its tile, cut off at the bottom and right).
-static const Uint32 window_layout_ms = 250;
-static bool window_size_due = false;
-static Uint32 window_size_due_at = 0;  // milliseconds on SDL's clock
+int display_window_w = 0, display_window_h = 0;
+int display_screen_w = 0, display_screen_h = 0;
+static bool window_size_asked = false;
+
+// The window follows whatever size the desktop gives it (a tile, a viewer's
+// resize): it is resizable, and SDL scales the picture into it with its
+// shape kept. Its first size is asked for once, when the window first
+// shows; a desktop that lays windows out itself answers with its own size.
+void display_ask_for_window_size(void)
+{
+    if (window_size_asked || (screen->flags & SDL_FULLSCREEN))
+        return;
+    window_size_asked = true;
+    if (display_window_w <= screen->w && display_window_h <= screen->h)
+        return;
+    display_x11_place_window((display_screen_w - display_window_w) / 2, (display_screen_h - display_window_h) / 2,
+                             display_window_w, display_window_h);
+}
 
 void display_toggle_fullscreen(void)
 {
-    bool leaving = screen->flags & SDL_FULLSCREEN;
     SDL_WM_ToggleFullScreen(screen);
-    // Toggled, a full-screen start would leave a window of the mode's own
-    // size; the same mode set again as a window takes the size a windowed
-    // start gets (SDL12COMPAT_WINDOW_SCALING), on the same surface, once
-    // the desktop has laid out the window it gave.
-    window_size_due = leaving;
-    window_size_due_at = SDL_GetTicks() + window_layout_ms;
-}
-
-// After each flip: the window's own size, when it is due.
-static void ask_for_window_size(void)
-{
-    if (!window_size_due || (Sint32)(SDL_GetTicks() - window_size_due_at) < 0)
-        return;
-    window_size_due = false;
-    SDL_Surface *windowed = SDL_SetVideoMode(screen->w, screen->h, screen->format->BitsPerPixel, SDL_HWSURFACE);
-    if (windowed)
-        screen = windowed;
+    display_ask_for_window_size();
 }
 
 double display_steady_seconds(void)
@@ -205,5 +199,4 @@ void display_flip(void)
     if (display_software_gamma)
         display_apply_gamma(screen, display_gamma);
     SDL_Flip(screen);
-    ask_for_window_size();
 }

@@ -14,10 +14,19 @@ enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };  // pixels, pixels,
 // screen_w x screen_h screen, at least 1: the size of a window to watch in.
 int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
 
-// Switches the screen between full screen and a window of the size a
-// windowed start gets (that size is asked for by the flips a quarter of a
-// second later, once the desktop has laid out the window it gave); the
-// surface stays the same.
+// The size a window asks the desktop for, in pixels, and the screen it is
+// centred on (start-up sets them; a window no larger than the mode asks
+// for nothing).
+extern int display_window_w, display_window_h;
+extern int display_screen_w, display_screen_h;
+
+// Once the screen is first a window: asks the desktop for the size above.
+// The desktop has the last word; whatever size it gives, or a viewer gives
+// later, SDL shows the whole picture in, scaled with its shape kept.
+void display_ask_for_window_size(void);
+
+// Switches the screen between full screen and a resizable window, on the
+// same surface (the first window asks for its size, as above).
 void display_toggle_fullscreen(void);
 
 // Sets the gamma the next frames are shown with: in the frame itself, or

@@ -116,20 +116,31 @@ static bool window_requested(void)
     return value && *value && strcmp(value, "0") != 0;
 }
 
-// sdl12-compat makes a window SDL12COMPAT_WINDOW_SCALING times the mode's
-// size, at the start or when switched to from full screen; after SDL_Init
-// the video info holds the desktop's size. A user's own setting is kept.
+// A window is SDL12COMPAT_WINDOW_SCALING times the mode's size, at the start
+// or when switched to from full screen: the largest whole factor that fits
+// the desktop, read by SDL_GetVideoInfo after SDL_Init, unless the user set
+// one. (sdl12-compat scales only windows of a fixed size; ours is
+// resizable, so the display asks for the size itself.)
 static void ask_for_window_scale(void)
 {
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     int scale = display_window_scale(desktop->current_w, desktop->current_h, DEMO_WIDTH, DEMO_HEIGHT);
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 0);
+    double factor = atof(getenv("SDL12COMPAT_WINDOW_SCALING"));
+    display_window_w = factor > 0 ? (int)(factor * DEMO_WIDTH) : DEMO_WIDTH;
+    display_window_h = factor > 0 ? (int)(factor * DEMO_HEIGHT) : DEMO_HEIGHT;
+    display_screen_w = desktop->current_w;
+    display_screen_h = desktop->current_h;
 }
 
+// Resizable, in a window and in full screen alike (Alt+Enter keeps the
+// window's flags): the viewer or a tiling desktop may give the window any
+// size, and SDL scales the picture into it.
 static Uint32 video_mode_flags(void)
 {
     ask_for_window_scale();
-    return window_requested() ? SDL_HWSURFACE : SDL_HWSURFACE | SDL_FULLSCREEN;
+    Uint32 flags = SDL_HWSURFACE | SDL_RESIZABLE;
+    return window_requested() ? flags : flags | SDL_FULLSCREEN;
 }
 
 int demo_startup(void)
@@ -152,6 +163,7 @@ int demo_startup(void)
         return 1;
     }
     SDL_ShowCursor(SDL_DISABLE);
+    display_ask_for_window_size();
     if (!init_sound()) {
         assets_stop_decoding();
         return 1;

@@ -1,0 +1,32 @@
+// SDL 1.2 resizes a window only with a new video mode, which would give the
+// screen surface the window's size. The request goes to X directly; SDL
+// learns the size the window manager gives from its configure events, so
+// its idea of the window never parts from the real one (SDL_SetWindowSize
+// would record a size a tiling window manager refuses).
+#include "display/display_x11.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <X11/Xlib.h>   // the types; Xlib itself is loaded by SDL
+
+bool display_x11_place_window(int x, int y, int w, int h)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
+    if (!xlib)
+        return false;
+    auto move_resize = (int (*)(Display *, Window, int, int, unsigned, unsigned))dlsym(xlib, "XMoveResizeWindow");
+    auto flush = (int (*)(Display *))dlsym(xlib, "XFlush");
+    if (move_resize && flush) {
+        info.info.x11.lock_func();
+        move_resize(info.info.x11.display, info.info.x11.window, x, y, (unsigned)w, (unsigned)h);
+        flush(info.info.x11.display);
+        info.info.x11.unlock_func();
+    }
+    dlclose(xlib);
+    return move_resize && flush;
+}

@@ -1,0 +1,8 @@
+// The X11 side of the window, where SDL 1.2 has no call for it.
+#pragma once
+
+// Asks the window manager to move the screen's window to x, y and resize it
+// to w x h (pixels; it may refuse or give another size, and SDL then takes
+// the size it gave). False, and nothing asked, when SDL does not draw
+// through X11 (Wayland, the dummy driver).
+bool display_x11_place_window(int x, int y, int w, int h);
