@@ -6,7 +6,11 @@
 # - the demo starts; screenshots by the compositor's own tool while the logo
 #   rests and while the fade picture is held show the capture tool's
 #   pictures, scaled to the output with black bars as full screen shows them;
-# - Alt+Enter gives a window the desktop shows whole, and Alt+Enter again
+# - Alt+Enter gives a window the desktop shows whole, and the shots of the
+#   resting logo show in it the capture's picture scaled to the window's
+#   client area with black bars; where the adapter resizes the window (a
+#   second window opened beside it, or the window made larger), the shots
+#   after show the picture scaled to the new area; Alt+Enter again gives
 #   full screen (the fade's shots come after it);
 # - the desktop ending under it (its compositor stopped as a session end
 #   stops it) ends the demo within 2 seconds with status 1 and its message;
@@ -33,6 +37,7 @@ source "$here/screen_support.sh"
 capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
 read -r -a desktops <<< "${*:-${KIVUREL_DESKTOPS:-gnome kwin sway weston}}"
 logo_rest=(7 13)          # seconds of demo time, the opening logo at rest
+logo_halfway=10          # where a resized window gets its size back
 fade_held=(155.5 159.5)   # seconds of demo time, the fade picture held
 stills=(10 157.5)         # the capture's pictures of the two
 short_play=3              # seconds of demo time a short run plays before the desktop ends
@@ -62,6 +67,15 @@ trap 'rm -rf "$tmp"' EXIT
 #                         prints the sizes compared); 2 where the desktop
 #                         cannot tell on this path
 #   desktop_window_fullscreen  (optional) 0 when it is full screen
+#   desktop_window_area   (optional) WxH+X+Y of what the demo's window draws,
+#                         in the screenshot's pixels; 2 where the desktop
+#                         cannot tell on this path
+#   desktop_resize        (optional) changes the demo's window's size as a
+#                         viewer does (a window opened beside it, the window
+#                         resized), the demo's window focused after; says
+#                         what it did
+#   desktop_unresize      gives the window its size back (the window beside
+#                         closed, the window resized back), says what it did
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -100,6 +114,16 @@ compare_shot() {
   local size
   size=$(picture_size "$1")
   echo "$(luma_psnr "$1" "$(reference_for "${size%x*}" "${size#*x}" "$2")") $size"
+}
+
+# How the area AREA (WxH+X+Y) of a shot compares with a still scaled to
+# fit it: "DB WxH".
+compare_area() {
+  local shot=$1 still=$2 area=$3 size=${3%%+*} offset=${3#*+} crop
+  crop="${shot%.png}-area.png"
+  ffmpeg -hide_banner -nostdin -loglevel error -y -i "$shot" \
+    -vf "crop=${size%x*}:${size#*x}:${offset%+*}:${offset#*+}" "$crop" || { echo "none $size"; return; }
+  echo "$(luma_psnr "$crop" "$(reference_for "${size%x*}" "${size#*x}" "$still")") $size"
 }
 
 take_shot() {
@@ -176,14 +200,16 @@ windowed_and_whole() {
   window_state_is no "$1" && desktop_window_whole
 }
 
-# Alt+Enter to a window the desktop shows whole, and back to full screen.
-alt_enter_round() {
-  local path=$1 state
+# Alt+Enter to a window the desktop shows whole; sets window_told (no: the
+# desktop tells no window state on this path).
+to_window() {
+  local path=$1
+  window_told=yes
   desktop_alt_enter || { run_fail "Alt+Enter could not be pressed"; return; }
   window_state_is no "$path" > /dev/null 2>&1
-  state=$?
-  if [ "$state" -eq 2 ]; then
-    echo "    Alt+Enter, twice: the desktop tells no window state on this path; only the fade's shots show full screen came back"
+  if [ $? -eq 2 ]; then
+    window_told=no
+    echo "    Alt+Enter: the desktop tells no window state on this path; only the fade's shots show full screen came back"
   elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null &&
     take_shot "$desk_tmp/windowed.png" && windowed_and_whole "$path" > /dev/null; then
     # Whole again after a shot: a desktop may lay the window out more than
@@ -192,32 +218,90 @@ alt_enter_round() {
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
   fi
+}
+
+# Alt+Enter again, back to full screen.
+to_full_screen() {
+  local path=$1
   desktop_alt_enter || { run_fail "Alt+Enter could not be pressed again"; return; }
-  if [ "$state" -ne 2 ]; then
-    if wait_for 20 "full screen after Alt+Enter again" window_state_is yes "$path" > /dev/null; then
-      echo "    Alt+Enter again: full screen"
-    else
-      run_fail "Alt+Enter again did not give full screen back"
-    fi
+  [ "$window_told" = yes ] || return 0
+  if wait_for 20 "full screen after Alt+Enter again" window_state_is yes "$path" > /dev/null; then
+    echo "    Alt+Enter again: full screen"
+  else
+    run_fail "Alt+Enter again did not give full screen back"
   fi
 }
 
-# judge_shots NAME STILL FROM TO RULE: the shots in $desk_tmp/NAME whose
-# whole span lies in FROM..TO; with RULE any, one of them must be the still
-# (the logo comes to rest somewhere in its span), with all, each must. At
-# least one must fall in the span, or there are too few to judge.
+# window_area: the demo's window's client area (WxH+X+Y), empty where the
+# desktop cannot tell.
+window_area() {
+  declare -F desktop_window_area > /dev/null && desktop_window_area 2> /dev/null
+}
+
+# window_pictures NAME FROM TO: shots of the window from demo time FROM to
+# TO, judged against the resting logo scaled to the window's area, which
+# must stay the same meanwhile. They end at the first that shows it.
+window_pictures() {
+  local name=$1 before after
+  before=$(window_area)
+  picture_area=$before
+  if [ -z "$before" ]; then
+    shoot_stretch "$desk_tmp/$name" "$(shots_from "$2")" "$3"
+    echo "    $name: the desktop tells not where the window's picture is on this path; not judged"
+    return
+  fi
+  shoot_stretch "$desk_tmp/$name" "$(shots_from "$2")" "$3" shows_resting_logo
+  after=$(window_area)
+  if [ "$before" != "$after" ]; then
+    run_fail "$name: the window's area changed while it was shot, from $before to $after"
+  else
+    judge_shots "$name" "$(still_of "${stills[0]}")" "$2" "$3" any "$after"
+  fi
+}
+
+# Whether a shot (FILE EARLIEST LATEST) within the logo's rest shows it in
+# picture_area.
+shows_resting_logo() {
+  awk -v e="$2" -v l="$3" -v f="${logo_rest[0]}" -v t="${logo_rest[1]}" 'BEGIN { exit !(e >= f && l <= t) }' &&
+    matches "$(compare_area "$1" "$(still_of "${stills[0]}")" "$picture_area" | cut -d' ' -f1)"
+}
+
+resized_from() {
+  [ "$(window_area)" != "$1" ] && desktop_window_whole
+}
+
+# resize_window HOW AREA: desktop_resize or desktop_unresize (HOW), as a
+# viewer or a tiling desktop changes a window's size: the window must
+# still be shown whole, with an area other than AREA.
+resize_window() {
+  local how=$1 before=$2
+  "$how" > "$desk_tmp/resize.log" 2>&1 || { run_fail "$how: $(cat "$desk_tmp/resize.log")"; return 1; }
+  wait_for 20 "the window to take a new size" resized_from "$before" ||
+    { run_fail "after $how the window is $(window_area), was $before: $(desktop_window_whole)"; return 1; }
+  echo "    $(cat "$desk_tmp/resize.log") $(desktop_window_whole)"
+}
+
+# judge_shots NAME STILL FROM TO RULE [AREA]: the shots in $desk_tmp/NAME
+# whose whole span lies in FROM..TO; with RULE any, one of them must be the
+# still (the logo comes to rest somewhere in its span), with all, each must.
+# At least one must fall in the span, or there are too few to judge. With
+# AREA (WxH+X+Y), that part of each shot is compared, the demo's window.
 judge_shots() {
-  local name=$1 still=$2 from=$3 to=$4 rule=$5 file earliest latest result db seen=0 good=0 lowest=none
+  local name=$1 still=$2 from=$3 to=$4 rule=$5 area=${6:-} file earliest latest result db seen=0 good=0 lowest=none
   while read -r file earliest latest; do
     awk -v e="$earliest" -v l="$latest" -v f="$from" -v t="$to" 'BEGIN { exit !(e >= f && l <= t) }' || continue
     seen=$((seen + 1))
-    result=$(compare_shot "$file" "$still")
+    if [ -n "$area" ]; then
+      result=$(compare_area "$file" "$still" "$area")
+    else
+      result=$(compare_shot "$file" "$still")
+    fi
     db="${result% *}"
     awk -v d="$db" -v l="$lowest" 'BEGIN { exit !(l == "none" || d != "inf" && d + 0 < l + 0) }' && lowest=$db
     if matches "$db"; then
       good=$((good + 1))
     elif [ "$rule" = all ]; then
-      run_fail "$name: the ${result#* } screen at demo time $earliest to $latest s is not the capture's picture ($db dB)"
+      run_fail "$name: the ${result#* } ${area:+window at $area}${area:-screen} at demo time $earliest to $latest s is not the capture's picture ($db dB)"
     fi
   done < "$desk_tmp/$name/spans"
   if [ "$seen" -eq 0 ]; then
@@ -225,8 +309,10 @@ judge_shots() {
     too_few_shots=1
     return
   fi
-  echo "    $name: $good of $seen shots in $from to $to s are the capture's picture (lowest luma PSNR $lowest dB)"
-  [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture"
+  local where=""
+  [ -z "$area" ] || where=" in the window's $area"
+  echo "    $name: $good of $seen shots in $from to $to s are the capture's picture$where (lowest luma PSNR $lowest dB)"
+  [ "$good" -gt 0 ] || run_fail "$name: no shot is the capture's picture$where"
 }
 
 # Where each thread of PID waits, where gdb is installed.
@@ -288,21 +374,36 @@ shots_from() {
   awk -v t="$1" -v s=$((shown_ms - launched_ms + margin_ms)) 'BEGIN { printf "%.3f", t + s / 1000 }'
 }
 
-# long_run PATH: the pictures, the Alt+Enter round, and the desktop's end.
+# long_run PATH: Alt+Enter to a window, whose pictures are judged while the
+# logo rests, Alt+Enter back to full screen, whose pictures are judged while
+# the fade is held, and the desktop's end. Where the adapter resizes the
+# window, it does so before the logo rests and undoes it halfway: the
+# window's pictures are judged at both sizes.
 long_run() {
-  local path=$1
+  local path=$1 area resized
   start_desktop || return
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
   echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
-  shoot_stretch "$desk_tmp/logo" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}"
+  to_window "$path"
+  area=$(window_area)
+  if [ -n "$area" ] && declare -F desktop_resize > /dev/null; then
+    resize_window desktop_resize "$area" || return
+    resized=$(window_area)
+    window_pictures logo-resized "${logo_rest[0]}" "$logo_halfway"
+    resize_window desktop_unresize "$resized" || return
+    window_pictures logo "$logo_halfway" "${logo_rest[1]}"
+  else
+    window_pictures logo "${logo_rest[@]}"
+  fi
   : > "$tmp/$run_desktop-long-$path.logo-shot"   # the short runs may start
-  judge_shots logo "$(still_of "${stills[0]}")" "${logo_rest[@]}" any
-  alt_enter_round "$path"
+  to_full_screen "$path"
   shoot_stretch "$desk_tmp/fade" "$(shots_from "${fade_held[0]}")" "${fade_held[1]}"
-  judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
-  running "$demo_pid" || { run_fail "the demo ended early: $(cat "$desk_tmp/err")"; return; }
+  # Judged once the desktop has ended: the demo ends by itself 30 seconds
+  # after the fade, sooner than many shots are judged on a busy machine.
+  running "$demo_pid" || { wait "$demo_pid"; run_fail "the demo ended early, with status $?: $(cat "$desk_tmp/err")"; return; }
   end_with_desktop
+  judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
 }
 
 # short_run PATH: a few seconds of play, then the desktop's end.

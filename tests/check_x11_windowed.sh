@@ -3,8 +3,11 @@
 # (x11_session.sh), the launcher laid out as installed. The window must be
 # 1280x800 (twice 640x400: three times would not fit the height), not full
 # screen, and show what the capture tool draws at that size while the opening
-# logo rests. Alt+Enter must make it cover the screen and F11 bring it back,
-# each pressed with xdotool as a viewer would; Escape must then end it with
+# logo rests; resized with xdotool to 1000x500, as a viewer drags its
+# corner, it must show the capture's picture at that size (scaled to the
+# height, black bars beside). Alt+Enter must make it cover the screen and
+# F11 bring back the 1000x500 window, each pressed with xdotool as a viewer
+# would; Escape must then end it with
 # status 0 and nothing on standard output. Then the launcher without
 # --window: full screen, Alt+Enter must give the same 1280x800 window (not
 # a window of the mode's own 640x400) and F11 full screen again. Leaves the
@@ -20,6 +23,7 @@ capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_captur
 shot="${KIVUREL_SCREENSHOT:-$(dirname "$binary")/x11-windowed.xwd}"
 screen_size=1920x1080
 window_size=1280x800
+resized=1000x500
 
 fail() {
   echo "FAILED: $*"
@@ -56,6 +60,9 @@ run_in_session() {
   [ "${root%%+*}" = "$screen_size" ] || fail "the X screen is ${root%%+*}, not $screen_size"
   SDL_VIDEODRIVER=dummy "$capture" --stills "$still_time" --size "$window_size" --stills-dir "$tmp" --data "$data" \
     2> "$tmp/capture.log" || fail "the capture tool made no still: $(cat "$tmp/capture.log")"
+  mkdir "$tmp/resized"
+  SDL_VIDEODRIVER=dummy "$capture" --stills "$still_time" --size "$resized" --stills-dir "$tmp/resized" --data "$data" \
+    2> "$tmp/capture.log" || fail "the capture tool made no $resized still: $(cat "$tmp/capture.log")"
   local still launcher
   still="$tmp/still-$(printf %06.2f "$still_time").png"
   launcher="$(stage_launcher "$tmp/usr")"
@@ -79,13 +86,21 @@ run_in_session() {
 
   window="$(xdotool search --name "^$caption\$" | head -1)"
   [ -n "$window" ] || fail "xdotool does not find the window"
+  xdotool windowsize "$window" "${resized%x*}" "${resized#*x}"
+  wait_for 30 "the window to take the size $resized" window_is "$resized" ||
+    fail "resized to $resized, the window is $(window_dimensions)"
+  shoot_until_still "$pid" "$started" "$shown" "$tmp/resized/$(basename "$still")" "$shot" -name "$caption" || {
+    running "$pid" || fail "the demo ended early"
+    fail "the window resized to $resized does not show the capture tool's picture at that size (luma PSNR ${shot_db} dB, at least ${match_db} wanted); see $shot"
+  }
+  echo "ok: resized to $resized, it shows the capture tool's picture at that size (luma PSNR ${shot_db} dB)"
   press alt+Return
   wait_for 30 "Alt+Enter to make the window cover the screen" window_covers_screen ||
     fail "after Alt+Enter the window is $(geometry -name "$caption") on a $screen_size screen"
   press F11
-  wait_for 30 "F11 to bring the $window_size window back" window_is "$window_size" ||
-    fail "after F11 the window is $(window_dimensions), not $window_size"
-  echo "ok: Alt+Enter made it cover the $screen_size screen and F11 brought the $window_size window back"
+  wait_for 30 "F11 to bring the $resized window back" window_is "$resized" ||
+    fail "after F11 the window is $(window_dimensions), not $resized"
+  echo "ok: Alt+Enter made it cover the $screen_size screen and F11 brought the $resized window back"
 
   end_with_escape
   echo "ok: Escape ended it with status 0 and nothing on standard output"

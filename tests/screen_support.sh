@@ -24,15 +24,17 @@ wait_until_demo_time() {
   while running "$demo_pid" && [ $(($(now_ms) - launched_ms)) -lt "$due_ms" ]; do sleep 0.05; done
 }
 
-# shoot_stretch DIR FROM TO: what the compositor shows, from demo time FROM
-# until the demo can no longer be before TO, as fast as the caller's
-# take_shot FILE shoots it (status 0: shot; 124: it did not come in time,
-# counted in stalled_shots, and the stretch goes on). Each shot goes into
-# DIR with the span of demo time it can show (from asking, less the
+# shoot_stretch DIR FROM TO [ENOUGH]: what the compositor shows, from demo
+# time FROM until the demo can no longer be before TO, as fast as the
+# caller's take_shot FILE shoots it (status 0: shot; 124: it did not come in
+# time, counted in stalled_shots, and the stretch goes on). Each shot goes
+# into DIR with the span of demo time it can show (from asking, less the
 # start-up's span from launched_ms to shown_ms, to having it, each widened
 # by margin_ms) in DIR/spans as "FILE EARLIEST LATEST" lines, in seconds.
+# With ENOUGH, the stretch ends early once `ENOUGH FILE EARLIEST LATEST`
+# succeeds for a shot.
 shoot_stretch() {
-  local dir=$1 asked got k=0 spread=$((shown_ms - launched_ms)) status
+  local dir=$1 asked got k=0 spread=$((shown_ms - launched_ms)) status enough=${4:-}
   mkdir -p "$dir" && : > "$dir/spans"
   wait_until_demo_time "$2"
   while running "$demo_pid"; do
@@ -46,5 +48,7 @@ shoot_stretch() {
     k=$((k + 1))
     awk -v f="$dir/$k.png" -v a="$asked" -v g="$got" -v s="$spread" -v m="$margin_ms" \
       'BEGIN { printf "%s %.3f %.3f\n", f, (a - s - m) / 1000, (g + m) / 1000 }' >> "$dir/spans"
+    # shellcheck disable=SC2046  # the span's three words
+    [ -n "$enough" ] && "$enough" $(tail -1 "$dir/spans") && break
   done
 }

@@ -11,10 +11,12 @@
 #include "test_support.h"
 #include "timeline_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
@@ -213,7 +215,8 @@ Outcome end_demo_at(Moment moment, Ending ending)
     return outcome;
 }
 
-const char LOST_LINE[] = "kivurel: the connection to the display was lost";
+// All a viewer is told when the display goes, whatever the way it went.
+const char LOST_MESSAGE[] = "kivurel: the connection to the display was lost (its X server or compositor ended)\n";
 
 // The real program on `server`, its standard error into `err_path`.
 pid_t start_program(const Server &server, const std::string &err_path)
@@ -255,7 +258,7 @@ TEST(X11DisplayLost, TheDemoEndsWithStatusOneAtEveryMoment)
         Outcome o = end_demo_at(moment, SERVER_GONE);
         EXPECT_EQ(o.status, 1) << moment_name(moment) << ": " << o.err;
         EXPECT_LE(o.seconds, END_WITHIN_S) << moment_name(moment);
-        EXPECT_NE(o.err.find(LOST_LINE), std::string::npos) << moment_name(moment) << ": " << o.err;
+        EXPECT_EQ(o.err, LOST_MESSAGE) << moment_name(moment);
         printf("X server ended %s: the demo ended %.3f s later with status %d\n", moment_name(moment), o.seconds,
                o.status);
     }
@@ -290,7 +293,7 @@ TEST(X11DisplayLost, TheProgramEndsWhenItsServerGoesAwayDuringStartUp)
     std::string err = test_read_file(err_path);
     EXPECT_EQ(status, 1) << err;
     EXPECT_LE(seconds, END_WITHIN_S);
-    EXPECT_NE(err.find(LOST_LINE), std::string::npos) << err;
+    EXPECT_EQ(err, LOST_MESSAGE);
     printf("X server ended once the window was there: the program ended %.3f s later with status %d\n", seconds,
            status);
 }
@@ -299,16 +302,32 @@ TEST(X11DisplayLost, TheProgramEndsWhenItsServerGoesAwayDuringStartUp)
 // goes: the demo's next drawing is refused (an X protocol error, not an I/O
 // error) while the connection still stands. Xlib's default handler exited
 // into SDL's teardown, which could wait for ever; the end must be as for a
-// lost server.
+// lost server, with the same one line, and the refused request named before
+// it only with KIVUREL_DEBUG.
 TEST(X11DisplayLost, TheDemoEndsWithStatusOneWhenItsWindowIsDestroyed)
 {
-    for (Moment moment : {AFTER_STARTUP, BETWEEN_FRAMES}) {
-        Outcome o = end_demo_at(moment, WINDOW_DESTROYED);
-        EXPECT_EQ(o.status, 1) << moment_name(moment) << ": " << o.err;
-        EXPECT_LE(o.seconds, END_WITHIN_S) << moment_name(moment);
-        EXPECT_NE(o.err.find("kivurel: the display refused a request"), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find(LOST_LINE), std::string::npos) << moment_name(moment) << ": " << o.err;
-        printf("window destroyed %s: the demo ended %.3f s later with status %d\n", moment_name(moment), o.seconds,
+    struct Case {
+        Moment moment;
+        const char *debug;   // KIVUREL_DEBUG; nullptr: unset
+        bool request_named;
+    } cases[] = {{AFTER_STARTUP, nullptr, false}, {BETWEEN_FRAMES, "0", false}, {BETWEEN_FRAMES, "1", true}};
+    for (const Case &c : cases) {
+        c.debug ? setenv("KIVUREL_DEBUG", c.debug, 1) : unsetenv("KIVUREL_DEBUG");
+        Outcome o = end_demo_at(c.moment, WINDOW_DESTROYED);
+        unsetenv("KIVUREL_DEBUG");
+        std::string what = std::string(moment_name(c.moment)) + ", KIVUREL_DEBUG=" + (c.debug ? c.debug : "(unset)");
+        EXPECT_EQ(o.status, 1) << what << ": " << o.err;
+        EXPECT_LE(o.seconds, END_WITHIN_S) << what;
+        if (c.request_named) {
+            EXPECT_EQ(o.err.rfind("kivurel: the display refused a request (", 0), 0u) << what << ": " << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << what << ": " << o.err;
+            EXPECT_TRUE(o.err.size() > strlen(LOST_MESSAGE) &&
+                        o.err.compare(o.err.size() - strlen(LOST_MESSAGE), std::string::npos, LOST_MESSAGE) == 0)
+                << what << ": " << o.err;
+        } else {
+            EXPECT_EQ(o.err, LOST_MESSAGE) << what;
+        }
+        printf("window destroyed %s: the demo ended %.3f s later with status %d\n", what.c_str(), o.seconds,
                o.status);
     }
 }

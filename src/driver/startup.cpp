@@ -52,18 +52,30 @@ static int end_on_lost_connection(Display *)
 
 static int (*x_error_text)(Display *, int, char *, int) = nullptr;
 
+// KIVUREL_DEBUG=1 (any value but empty or 0) adds what the display said
+// to the message of its end.
+static bool debug_requested(void)
+{
+    const char *value = getenv("KIVUREL_DEBUG");
+    return value && *value && strcmp(value, "0") != 0;
+}
+
 // Xlib's protocol error handler. SDL catches the errors it expects with
 // handlers of its own around the calls that make them; one that reaches
 // here means a window or the display itself is gone, as when a compositor
 // ends and destroys the windows of its Xwayland first. Xlib's default
-// handler would exit() into SDL's teardown on that connection.
+// handler would exit() into SDL's teardown on that connection. The viewer
+// is told the display went, as for a lost connection; the refused request
+// is for KIVUREL_DEBUG.
 static int end_on_refused_request(Display *display, XErrorEvent *error)
 {
-    char text[160] = "";
-    if (x_error_text)
-        x_error_text(display, error->error_code, text, sizeof text);
-    fprintf(stderr, "kivurel: the display refused a request (%s, request %d.%d)\n", text, error->request_code,
-            error->minor_code);
+    if (debug_requested()) {
+        char text[160] = "";
+        if (x_error_text)
+            x_error_text(display, error->error_code, text, sizeof text);
+        fprintf(stderr, "kivurel: the display refused a request (%s, request %d.%d)\n", text, error->request_code,
+                error->minor_code);
+    }
     demo_end_display_lost();
     return 0;
 }

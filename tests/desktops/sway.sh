@@ -4,8 +4,9 @@
 # pixman renderer) at 1280x720 with Xwayland, as a user of its own (sway
 # refuses to run as root), screenshots through grim and keys through a
 # virtual keyboard of our own (tests/desktops/virtual_keyboard.c), which
-# lives for the whole session. The config is sway's defaults with the
-# output's size and Xwayland started at once.
+# lives for the whole session. A window opened beside the demo's is
+# xclock's. The config is sway's defaults with the output's size and
+# Xwayland started at once.
 
 sway_user=kivurel-sway
 sway_pid=
@@ -47,7 +48,7 @@ sway_xwayland_ready() {
 
 desktop_start() {
   local tool
-  for tool in sway swaymsg grim jq setpriv xprop xhost; do
+  for tool in sway swaymsg grim jq setpriv xprop xhost xclock; do
     command -v "$tool" > /dev/null ||
       { desktop_skip_reason="$tool is not installed (scripts/setup.sh installs the test packages)"; return 77; }
   done
@@ -108,7 +109,8 @@ desktop_alt_enter() {
 sway_window() {
   sway_ipc -t get_tree | jq -c --arg name "$caption" \
     'first(.. | objects | select(.name? == $name and .pid != null)) |
-       {area: "\(.window_rect.width)x\(.window_rect.height)", shell, fullscreen: .fullscreen_mode, id: .window}'
+       {area: "\(.window_rect.width)x\(.window_rect.height)", shell, fullscreen: .fullscreen_mode, id: .window,
+        con: .id, tile: "\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"}'
 }
 
 desktop_window_whole() {
@@ -130,6 +132,39 @@ desktop_window_whole() {
   [ "${client%x*}" -le "${area%x*}" ] && [ "${client#*x}" -le "${area#*x}" ]
 }
 
+# What the demo's window shows, on the output: the X window as X has it, or
+# the Wayland window's area in its tile (its surface's window geometry
+# keeps the size it first had, whatever it draws since).
+desktop_window_area() {
+  local window
+  window=$(sway_window)
+  [ -n "$window" ] || return 1
+  if [ "$(jq -r .shell <<< "$window")" = xwayland ]; then
+    geometry -id "$(jq -r .id <<< "$window")"
+  else
+    jq -r .tile <<< "$window"
+  fi
+}
+
+# A second window opened beside the demo's (xclock, through Xwayland):
+# sway splits the tile between the two. The demo's window is focused again.
+desktop_resize() {
+  local con
+  con=$(sway_window | jq -r .con)
+  xclock > /dev/null 2>&1 &
+  sway_clock_pid=$!
+  wait_for 20 "xclock's window" eval "sway_ipc -t get_tree | jq -e '.. | objects | select(.class? == \"XClock\")'" ||
+    return 1
+  sway_ipc "[con_id=$con] focus" > /dev/null || return 1
+  echo "xclock opened beside it:"
+}
+
+desktop_unresize() {
+  kill "$sway_clock_pid" && wait "$sway_clock_pid" 2> /dev/null
+  sway_clock_pid=
+  echo "xclock closed:"
+}
+
 desktop_window_fullscreen() {
   [ "$(sway_window | jq -r .fullscreen)" = 1 ]
 }
@@ -145,6 +180,7 @@ sway_gone() {
 }
 
 desktop_cleanup() {
+  [ -n "${sway_clock_pid:-}" ] && kill "$sway_clock_pid" 2> /dev/null
   [ -n "${sway_keys:-}" ] && exec {sway_keys}>&-
   [ -n "$keyboard_pid" ] && kill "$keyboard_pid" 2> /dev/null
   [ -n "$sway_pid" ] && kill -KILL "$sway_pid" 2> /dev/null

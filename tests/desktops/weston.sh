@@ -5,8 +5,9 @@
 # headless back end has none, and SDL does not start on Wayland without
 # one), with Xwayland inside. Screenshots through weston-screenshooter
 # (allowed by --debug), keys typed into Weston's window on the Xvfb with
-# xdotool as a keyboard would. Weston tells no client window sizes on
-# native Wayland; through Xwayland its window manager's frames show them.
+# xdotool as a keyboard would, and the demo's X window resized with xdotool.
+# Weston tells no client window sizes on native Wayland; through Xwayland
+# its window manager's frames show them.
 
 xvfb_pid=
 weston_pid=
@@ -75,6 +76,33 @@ desktop_window_whole() {
   fh=$(awk '/Height:/ {print $NF}' <<< "$frame")
   echo "Weston's frame is ${fw}x${fh}, the demo's X window ${cw}x${ch} at +$cx+$cy in it"
   [ $((cx + cw)) -le "$fw" ] && [ $((cy + ch)) -le "$fh" ]
+}
+
+# Through Xwayland: the demo's X window on the output (Xwayland's screen is
+# Weston's output). On native Wayland Weston cannot be asked (status 2).
+desktop_window_area() {
+  xwininfo -name "$caption" > /dev/null 2>&1 || return 2
+  geometry -name "$caption"
+}
+
+# Through Xwayland: the demo's window resized to 1000x500, wider than the
+# picture, as a viewer drags its corner (Weston's window manager takes the
+# window's own request), and back to the size it had.
+desktop_resize() {
+  weston_size_before=$(geometry -name "$caption")
+  weston_resize 1000x500
+}
+
+desktop_unresize() {
+  weston_resize "${weston_size_before%%+*}"
+}
+
+weston_resize() {
+  local window
+  window=$(xwininfo -name "$caption" 2> /dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$window" ] || { echo "no X window to resize on this path"; return 1; }
+  xdotool windowsize "$window" "${1%x*}" "${1#*x}" || return
+  echo "the window was resized to $1:"
 }
 
 weston_gone() {
