@@ -37,7 +37,6 @@ source "$here/screen_support.sh"
 capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
 read -r -a desktops <<< "${*:-${KIVUREL_DESKTOPS:-gnome kwin sway weston}}"
 logo_rest=(7 13)          # seconds of demo time, the opening logo at rest
-logo_halfway=10          # where a resized window gets its size back
 fade_held=(155.5 159.5)   # seconds of demo time, the fade picture held
 stills=(10 157.5)         # the capture's pictures of the two
 short_play=3              # seconds of demo time a short run plays before the desktop ends
@@ -68,8 +67,8 @@ trap 'rm -rf "$tmp"' EXIT
 #                         cannot tell on this path
 #   desktop_window_fullscreen  (optional) 0 when it is full screen
 #   desktop_window_area   (optional) WxH+X+Y of what the demo's window draws,
-#                         in the screenshot's pixels; 2 where the desktop
-#                         cannot tell on this path
+#                         in the screenshot's pixels (without it: the X
+#                         window's through Xwayland, none on native Wayland)
 #   desktop_resize        (optional) changes the demo's window's size as a
 #                         viewer does (a window opened beside it, the window
 #                         resized), the demo's window focused after; says
@@ -233,37 +232,48 @@ to_full_screen() {
 }
 
 # window_area: the demo's window's client area (WxH+X+Y), empty where the
-# desktop cannot tell.
+# desktop cannot tell: the adapter's, else through Xwayland the X window's
+# (Xwayland's screen is the compositor's output). Reads the caller's path.
 window_area() {
-  declare -F desktop_window_area > /dev/null && desktop_window_area 2> /dev/null
+  if declare -F desktop_window_area > /dev/null; then
+    desktop_window_area 2> /dev/null
+  elif [ "$path" = xwayland ]; then
+    geometry -name "$caption" 2> /dev/null
+  fi
 }
 
-# window_pictures NAME FROM TO: shots of the window from demo time FROM to
-# TO, judged against the resting logo scaled to the window's area, which
-# must stay the same meanwhile. They end at the first that shows it.
+# window_pictures NAME: shots of the window while the logo rests, to be
+# judged (judge_window_pictures) against it scaled to the window's area,
+# which must stay the same meanwhile. A resized window has its first two
+# shots that fall in the rest, which leaves the rest's other half to the
+# window at its own size. Adds NAME AREA to window_judgements.
 window_pictures() {
-  local name=$1 before after
+  local name=$1 before after enough=
+  [ "$name" = logo-resized ] && enough=two_in_rest
   before=$(window_area)
-  picture_area=$before
-  if [ -z "$before" ]; then
-    shoot_stretch "$desk_tmp/$name" "$(shots_from "$2")" "$3"
-    echo "    $name: the desktop tells not where the window's picture is on this path; not judged"
-    return
-  fi
-  shoot_stretch "$desk_tmp/$name" "$(shots_from "$2")" "$3" shows_resting_logo
+  shoot_stretch "$desk_tmp/$name" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}" $enough
   after=$(window_area)
-  if [ "$before" != "$after" ]; then
+  if [ -z "$before" ]; then
+    echo "    $name: the desktop tells not where the window's picture is on this path; not judged"
+  elif [ "$before" != "$after" ]; then
     run_fail "$name: the window's area changed while it was shot, from $before to $after"
   else
-    judge_shots "$name" "$(still_of "${stills[0]}")" "$2" "$3" any "$after"
+    window_judgements+=("$name $after")
   fi
 }
 
-# Whether a shot (FILE EARLIEST LATEST) within the logo's rest shows it in
-# picture_area.
-shows_resting_logo() {
-  awk -v e="$2" -v l="$3" -v f="${logo_rest[0]}" -v t="${logo_rest[1]}" 'BEGIN { exit !(e >= f && l <= t) }' &&
-    matches "$(compare_area "$1" "$(still_of "${stills[0]}")" "$picture_area" | cut -d' ' -f1)"
+# Whether the shots in the folder of FILE hold two that fall wholly in the
+# logo's rest.
+two_in_rest() {
+  awk -v f="${logo_rest[0]}" -v t="${logo_rest[1]}" '$2 >= f && $3 <= t { n++ } END { exit !(n >= 2) }' \
+    "$(dirname "$1")/spans"
+}
+
+judge_window_pictures() {
+  local judgement
+  for judgement in "${window_judgements[@]}"; do
+    judge_shots "${judgement% *}" "$(still_of "${stills[0]}")" "${logo_rest[@]}" any "${judgement#* }"
+  done
 }
 
 resized_from() {
@@ -377,10 +387,10 @@ shots_from() {
 # long_run PATH: Alt+Enter to a window, whose pictures are judged while the
 # logo rests, Alt+Enter back to full screen, whose pictures are judged while
 # the fade is held, and the desktop's end. Where the adapter resizes the
-# window, it does so before the logo rests and undoes it halfway: the
-# window's pictures are judged at both sizes.
+# window, it does so before the logo rests and undoes it halfway through:
+# the window's pictures are judged at both sizes.
 long_run() {
-  local path=$1 area resized
+  local path=$1 area resized window_judgements=()
   start_desktop || return
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
@@ -390,19 +400,20 @@ long_run() {
   if [ -n "$area" ] && declare -F desktop_resize > /dev/null; then
     resize_window desktop_resize "$area" || return
     resized=$(window_area)
-    window_pictures logo-resized "${logo_rest[0]}" "$logo_halfway"
+    window_pictures logo-resized
     resize_window desktop_unresize "$resized" || return
-    window_pictures logo "$logo_halfway" "${logo_rest[1]}"
-  else
-    window_pictures logo "${logo_rest[@]}"
   fi
+  window_pictures logo
   : > "$tmp/$run_desktop-long-$path.logo-shot"   # the short runs may start
   to_full_screen "$path"
   shoot_stretch "$desk_tmp/fade" "$(shots_from "${fade_held[0]}")" "${fade_held[1]}"
-  # Judged once the desktop has ended: the demo ends by itself 30 seconds
-  # after the fade, sooner than many shots are judged on a busy machine.
+  # All judged once the desktop has ended: the demo ends by itself 30
+  # seconds after the fade, sooner than many shots are judged on a busy
+  # machine, and a resized window leaves no time to judge before its size
+  # comes back.
   running "$demo_pid" || { wait "$demo_pid"; run_fail "the demo ended early, with status $?: $(cat "$desk_tmp/err")"; return; }
   end_with_desktop
+  judge_window_pictures
   judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
 }
 

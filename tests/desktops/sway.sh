@@ -4,9 +4,9 @@
 # pixman renderer) at 1280x720 with Xwayland, as a user of its own (sway
 # refuses to run as root), screenshots through grim and keys through a
 # virtual keyboard of our own (tests/desktops/virtual_keyboard.c), which
-# lives for the whole session. A window opened beside the demo's is
-# xclock's. The config is sway's defaults with the output's size and
-# Xwayland started at once.
+# lives for the whole session. The window brought beside the demo's is
+# xclock's. The config is sway's defaults with the output's size, Xwayland
+# started at once and xclock's workspace.
 
 sway_user=kivurel-sway
 sway_pid=
@@ -61,7 +61,7 @@ desktop_start() {
   chmod 711 "$desk_tmp"
   install -d -m 700 -o "$sway_user" "$desk_tmp/runtime"
   export XDG_RUNTIME_DIR="$desk_tmp/runtime"
-  printf 'output HEADLESS-1 mode 1280x720\nxwayland force\n' > "$desk_tmp/sway.config"
+  printf 'output HEADLESS-1 mode 1280x720\nxwayland force\nassign [class="XClock"] workspace 2\n' > "$desk_tmp/sway.config"
   chmod 644 "$desk_tmp/sway.config"
   (sway_as_user WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -d -c "$desk_tmp/sway.config") > "$desk_tmp/sway.log" 2>&1 &
@@ -86,6 +86,10 @@ desktop_start() {
   exec {sway_keys}> "$desk_tmp/keys"
   wait_for 10 "the virtual keyboard" grep -q ready "$desk_tmp/keyboard.out" ||
     { desktop_skip_reason="sway took no virtual keyboard: $(cat "$desk_tmp/keyboard.out")"; return 77; }
+  # The window that desktop_resize brings beside the demo's, kept aside on
+  # a workspace of its own meanwhile.
+  xclock > /dev/null 2>&1 &
+  sway_clock_pid=$!
 }
 
 desktop_screenshot() {
@@ -109,7 +113,7 @@ desktop_alt_enter() {
 sway_window() {
   sway_ipc -t get_tree | jq -c --arg name "$caption" \
     'first(.. | objects | select(.name? == $name and .pid != null)) |
-       {area: "\(.window_rect.width)x\(.window_rect.height)", shell, fullscreen: .fullscreen_mode, id: .window,
+       {area: "\(.window_rect.width)x\(.window_rect.height)", shell, type, fullscreen: .fullscreen_mode, id: .window,
         con: .id, tile: "\(.window_rect.width)x\(.window_rect.height)+\(.rect.x + .window_rect.x)+\(.rect.y + .window_rect.y)"}'
 }
 
@@ -124,6 +128,12 @@ desktop_window_whole() {
   if [ "$(jq -r .shell <<< "$window")" = xwayland ]; then
     client=$(geometry -id "$(jq -r .id <<< "$window")")
     client=${client%%+*}
+  elif [ "$(jq -r .type <<< "$window")" = con ]; then
+    # A tiled Wayland window is given its tile's size; the window geometry
+    # SDL set at first stays as it was. What it shows is judged by its
+    # pictures.
+    echo "sway tiles the window at $area"
+    return 0
   else
     client=$(sway_ipc -t get_tree | jq -r --arg name "$caption" \
       'first(.. | objects | select(.name? == $name and .pid != null)) | "\(.geometry.width)x\(.geometry.height)"')
@@ -146,23 +156,18 @@ desktop_window_area() {
   fi
 }
 
-# A second window opened beside the demo's (xclock, through Xwayland):
-# sway splits the tile between the two. The demo's window is focused again.
+# A second window beside the demo's: xclock, moved from its own workspace
+# to the demo's, where sway splits the tile between the two; then back.
 desktop_resize() {
-  local con
-  con=$(sway_window | jq -r .con)
-  xclock > /dev/null 2>&1 &
-  sway_clock_pid=$!
   wait_for 20 "xclock's window" eval "sway_ipc -t get_tree | jq -e '.. | objects | select(.class? == \"XClock\")'" ||
     return 1
-  sway_ipc "[con_id=$con] focus" > /dev/null || return 1
-  echo "xclock opened beside it:"
+  sway_ipc '[class="XClock"] move container to workspace 1' > /dev/null || return 1
+  echo "xclock came beside it:"
 }
 
 desktop_unresize() {
-  kill "$sway_clock_pid" && wait "$sway_clock_pid" 2> /dev/null
-  sway_clock_pid=
-  echo "xclock closed:"
+  sway_ipc '[class="XClock"] move container to workspace 2' > /dev/null || return 1
+  echo "xclock went away:"
 }
 
 desktop_window_fullscreen() {

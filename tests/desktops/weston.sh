@@ -78,13 +78,6 @@ desktop_window_whole() {
   [ $((cx + cw)) -le "$fw" ] && [ $((cy + ch)) -le "$fh" ]
 }
 
-# Through Xwayland: the demo's X window on the output (Xwayland's screen is
-# Weston's output). On native Wayland Weston cannot be asked (status 2).
-desktop_window_area() {
-  xwininfo -name "$caption" > /dev/null 2>&1 || return 2
-  geometry -name "$caption"
-}
-
 # Through Xwayland: the demo's window resized to 1000x500, wider than the
 # picture, as a viewer drags its corner (Weston's window manager takes the
 # window's own request), and back to the size it had.
