@@ -73,8 +73,6 @@ trap 'rm -rf "$tmp"' EXIT
 #                         viewer does (a window opened beside it, the window
 #                         resized), the demo's window focused after; says
 #                         what it did
-#   desktop_unresize      gives the window its size back (the window beside
-#                         closed, the window resized back), says what it did
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -94,9 +92,13 @@ reference_for() {
   local w=$1 h=$2 still=$3 out pw ph
   out="${still%.png}-${w}x${h}.png"
   if [ ! -f "$out" ]; then
-    # The largest 16:10 area the output holds, centred.
-    pw=$((h * 16 / 10 < w ? h * 16 / 10 : w))
-    ph=$((pw * 10 / 16))
+    # The largest 16:10 area the output holds, centred: the side that fills
+    # it whole, the other rounded down, as SDL lays out the picture.
+    if [ $((w * 10)) -ge $((h * 16)) ]; then
+      ph=$h pw=$((h * 16 / 10))
+    else
+      pw=$w ph=$((w * 10 / 16))
+    fi
     ffmpeg -hide_banner -nostdin -loglevel error -i "$still" \
       -vf "scale=$pw:$ph:flags=bilinear,pad=$w:$h:($w-$pw)/2:($h-$ph)/2:black" "$out.$BASHPID.png" &&
       mv "$out.$BASHPID.png" "$out"
@@ -242,16 +244,14 @@ window_area() {
   fi
 }
 
-# window_pictures NAME: shots of the window while the logo rests, to be
-# judged (judge_window_pictures) against it scaled to the window's area,
-# which must stay the same meanwhile. A resized window has its first two
-# shots that fall in the rest, which leaves the rest's other half to the
-# window at its own size. Adds NAME AREA to window_judgements.
+# window_pictures NAME [ENOUGH]: shots of the window while the logo rests
+# (until ENOUGH says, as for shoot_stretch), to be judged
+# (judge_window_pictures) against it scaled to the window's area, which
+# must stay the same meanwhile. Adds NAME AREA to window_judgements.
 window_pictures() {
-  local name=$1 before after enough=
-  [ "$name" = logo-resized ] && enough=two_in_rest
+  local name=$1 enough=${2:-} before after
   before=$(window_area)
-  shoot_stretch "$desk_tmp/$name" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}" $enough
+  shoot_stretch "$desk_tmp/$name" "$(shots_from "${logo_rest[0]}")" "${logo_rest[1]}" "$enough"
   after=$(window_area)
   if [ -z "$before" ]; then
     echo "    $name: the desktop tells not where the window's picture is on this path; not judged"
@@ -280,14 +280,14 @@ resized_from() {
   [ "$(window_area)" != "$1" ] && desktop_window_whole
 }
 
-# resize_window HOW AREA: desktop_resize or desktop_unresize (HOW), as a
-# viewer or a tiling desktop changes a window's size: the window must
-# still be shown whole, with an area other than AREA.
+# resize_window AREA: the adapter changes the window's size as a viewer or
+# a tiling desktop does: it must still be shown whole, with an area other
+# than AREA.
 resize_window() {
-  local how=$1 before=$2
-  "$how" > "$desk_tmp/resize.log" 2>&1 || { run_fail "$how: $(cat "$desk_tmp/resize.log")"; return 1; }
+  local before=$1
+  desktop_resize > "$desk_tmp/resize.log" 2>&1 || { run_fail "no resize: $(cat "$desk_tmp/resize.log")"; return 1; }
   wait_for 20 "the window to take a new size" resized_from "$before" ||
-    { run_fail "after $how the window is $(window_area), was $before: $(desktop_window_whole)"; return 1; }
+    { run_fail "after the resize the window is $(window_area), was $before: $(desktop_window_whole)"; return 1; }
   echo "    $(cat "$desk_tmp/resize.log") $(desktop_window_whole)"
 }
 
@@ -387,10 +387,11 @@ shots_from() {
 # long_run PATH: Alt+Enter to a window, whose pictures are judged while the
 # logo rests, Alt+Enter back to full screen, whose pictures are judged while
 # the fade is held, and the desktop's end. Where the adapter resizes the
-# window, it does so before the logo rests and undoes it halfway through:
-# the window's pictures are judged at both sizes.
+# window, it does so once two shots have caught the logo at rest in the
+# window as Alt+Enter gave it: the window's pictures are judged at both
+# sizes.
 long_run() {
-  local path=$1 area resized window_judgements=()
+  local path=$1 area window_judgements=()
   start_desktop || return
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
@@ -398,12 +399,12 @@ long_run() {
   to_window "$path"
   area=$(window_area)
   if [ -n "$area" ] && declare -F desktop_resize > /dev/null; then
-    resize_window desktop_resize "$area" || return
-    resized=$(window_area)
+    window_pictures logo two_in_rest
+    resize_window "$area" || return
     window_pictures logo-resized
-    resize_window desktop_unresize "$resized" || return
+  else
+    window_pictures logo
   fi
-  window_pictures logo
   : > "$tmp/$run_desktop-long-$path.logo-shot"   # the short runs may start
   to_full_screen "$path"
   shoot_stretch "$desk_tmp/fade" "$(shots_from "${fade_held[0]}")" "${fade_held[1]}"

@@ -157,17 +157,12 @@ desktop_window_area() {
 }
 
 # A second window beside the demo's: xclock, moved from its own workspace
-# to the demo's, where sway splits the tile between the two; then back.
+# to the demo's, where sway splits the tile between the two.
 desktop_resize() {
   wait_for 20 "xclock's window" eval "sway_ipc -t get_tree | jq -e '.. | objects | select(.class? == \"XClock\")'" ||
     return 1
   sway_ipc '[class="XClock"] move container to workspace 1' > /dev/null || return 1
   echo "xclock came beside it:"
-}
-
-desktop_unresize() {
-  sway_ipc '[class="XClock"] move container to workspace 2' > /dev/null || return 1
-  echo "xclock went away:"
 }
 
 desktop_window_fullscreen() {

@@ -80,22 +80,13 @@ desktop_window_whole() {
 
 # Through Xwayland: the demo's window resized to 1000x500, wider than the
 # picture, as a viewer drags its corner (Weston's window manager takes the
-# window's own request), and back to the size it had.
+# window's own request).
 desktop_resize() {
-  weston_size_before=$(geometry -name "$caption")
-  weston_resize 1000x500
-}
-
-desktop_unresize() {
-  weston_resize "${weston_size_before%%+*}"
-}
-
-weston_resize() {
   local window
   window=$(xwininfo -name "$caption" 2> /dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
   [ -n "$window" ] || { echo "no X window to resize on this path"; return 1; }
-  xdotool windowsize "$window" "${1%x*}" "${1#*x}" || return
-  echo "the window was resized to $1:"
+  xdotool windowsize "$window" 1000 500 || return
+  echo "the window was resized to 1000x500:"
 }
 
 weston_gone() {
