@@ -3,22 +3,22 @@
 # Weston, each started headless at 1280x720, through Xwayland (SDL's
 # default with DISPLAY set, as a desktop sets it) and on native Wayland
 # (SDL_VIDEODRIVER=wayland). On each path:
-# - the demo starts; screenshots by the compositor's own tool while the logo
-#   rests and while the fade picture is held show the capture tool's
-#   pictures, scaled to the output with black bars as full screen shows them;
-# - Alt+Enter gives a window the desktop shows whole, and the shots of the
-#   resting logo show in it the capture's picture scaled to the window's
-#   client area with black bars; where the adapter resizes the window (a
-#   second window opened beside it, or the window made larger), the shots
-#   after show the picture scaled to the new area; Alt+Enter again gives
-#   full screen (the fade's shots come after it);
+# - the demo starts full screen, and Alt+Enter gives a window the desktop
+#   shows whole; screenshots by the compositor's own tool while the logo
+#   rests show in the window's client area the capture tool's picture
+#   scaled to it with black bars; where the adapter resizes the window (a
+#   second window brought beside it, or the window resized), the shots after
+#   show the picture scaled to the new area;
+# - Alt+Enter again gives full screen, and the shots while the fade picture
+#   is held show the capture's picture scaled to the output with black bars;
 # - the desktop ending under it (its compositor stopped as a session end
 #   stops it) ends the demo within 2 seconds with status 1 and its message;
 #   the long run ends that way, and four short runs more on the Xwayland
 #   path, one on native Wayland, the compositor started anew for each.
 # Each desktop is an adapter, tests/desktops/NAME.sh, that starts and stops
-# the compositor, shoots the screen, presses Alt+Enter and tells whether the
-# window is whole (the functions are listed below, above make_stills). The
+# the compositor, shoots the screen, presses Alt+Enter, tells whether the
+# window is whole and where, and may resize it (the functions are listed
+# below, above make_stills). The
 # two long runs go side by side and the short runs while they wait for the
 # fade, each on a compositor of its own: about three minutes a desktop.
 # Prints how long each desktop took.
@@ -257,9 +257,20 @@ window_pictures() {
     echo "    $name: the desktop tells not where the window's picture is on this path; not judged"
   elif [ "$before" != "$after" ]; then
     run_fail "$name: the window's area changed while it was shot, from $before to $after"
+  elif ! on_output "$after" "$desk_tmp/$name/1.png"; then
+    run_fail "$name: the window's area $after reaches past the output, $(picture_size "$desk_tmp/$name/1.png")"
   else
     window_judgements+=("$name $after")
   fi
+}
+
+# on_output AREA SHOT: whether AREA (WxH+X+Y) lies on the shot (true when
+# there is no shot: too few shots are told when they are judged).
+on_output() {
+  local size=${1%%+*} offset=${1#*+} output
+  [ -f "$2" ] || return 0
+  output=$(picture_size "$2")
+  [ $((${offset%+*} + ${size%x*})) -le "${output%x*}" ] && [ $((${offset#*+} + ${size#*x})) -le "${output#*x}" ]
 }
 
 # Whether the shots in the folder of FILE hold two that fall wholly in the

@@ -78,15 +78,15 @@ desktop_window_whole() {
   [ $((cx + cw)) -le "$fw" ] && [ $((cy + ch)) -le "$fh" ]
 }
 
-# Through Xwayland: the demo's window resized to 1000x500, wider than the
+# Through Xwayland: the demo's window resized to 960x480, wider than the
 # picture, as a viewer drags its corner (Weston's window manager takes the
 # window's own request).
 desktop_resize() {
   local window
   window=$(xwininfo -name "$caption" 2> /dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
   [ -n "$window" ] || { echo "no X window to resize on this path"; return 1; }
-  xdotool windowsize "$window" 1000 500 || return
-  echo "the window was resized to 1000x500:"
+  xdotool windowsize "$window" 960 480 || return
+  echo "the window was resized to 960x480:"
 }
 
 weston_gone() {
