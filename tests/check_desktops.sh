@@ -12,7 +12,8 @@
 # - Alt+Enter again gives full screen, and the shots while the fade picture
 #   is held show the capture's picture scaled to the output with black bars;
 # - the desktop ending under it (its compositor stopped as a session end
-#   stops it) ends the demo within 2 seconds with status 1 and its message;
+#   stops it) ends the demo within 2 seconds with status 1 and its one
+#   line of message, nothing else on standard error;
 #   the long run ends that way, and four short runs more on the Xwayland
 #   path, one on native Wayland, the compositor started anew for each.
 # Each desktop is an adapter, tests/desktops/NAME.sh, that starts and stops
@@ -373,8 +374,8 @@ end_with_desktop() {
   echo "    desktop stopped: the compositor took $((gone_ms - stop_ms)) ms to end, the demo ended $((end_ms - stop_ms)) ms after the stop with status $status"
   [ "$late" -le "$lost_ms" ] || run_fail "the demo ended $late ms after its desktop, more than $lost_ms ms"
   [ "$status" -eq 1 ] || run_fail "the demo ended with status $status, not 1"
-  grep -qxF "$lost_message" "$desk_tmp/err" ||
-    run_fail "the demo did not say \"$lost_message\" (its standard error: $(head -c 300 "$desk_tmp/err"))"
+  [ "$(cat "$desk_tmp/err")" = "$lost_message" ] ||
+    run_fail "the demo did not say \"$lost_message\" alone (its standard error: $(head -c 300 "$desk_tmp/err"))"
 }
 
 start_desktop() {

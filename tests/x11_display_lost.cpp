@@ -5,8 +5,8 @@
 // on SDL's x11 driver; another client destroying the demo's window (as a
 // compositor ending does first) must end it the same way; a last case ends
 // the server while the real program is starting up. The end must come
-// within 2 seconds, with status 1 and the line that says why after a lost
-// display.
+// within 2 seconds, with status 1 and, after a lost display, one line that
+// says so and nothing else on standard error.
 #include "driver/demo.h"
 #include "test_support.h"
 #include "timeline_run.h"
