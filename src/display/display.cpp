@@ -39,11 +39,11 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
 int display_window_w = 0, display_window_h = 0;
 int display_screen_w = 0, display_screen_h = 0;
 static bool window_size_asked = false;
+static bool window_size_due = false;  // left full screen, the desktop not yet heard from
 
 // The window follows whatever size the desktop gives it (a tile, a viewer's
 // resize): it is resizable, and SDL scales the picture into it with its
-// shape kept. Its first size is asked for once, when the window first
-// shows; a desktop that lays windows out itself answers with its own size.
+// shape kept. Its first size is asked for once.
 void display_ask_for_window_size(void)
 {
     if (window_size_asked || (screen->flags & SDL_FULLSCREEN))
@@ -55,9 +55,22 @@ void display_ask_for_window_size(void)
                              display_window_w, display_window_h);
 }
 
+// A window that leaves full screen for the first time asks for its size
+// only once the desktop has given it the mode's own size back, as a
+// floating desktop does; a tiling desktop gives it its tile. (Asked while
+// the desktop is still laying it out, sway answers with a size SDL then
+// draws for, larger than the tile.)
 void display_toggle_fullscreen(void)
 {
     SDL_WM_ToggleFullScreen(screen);
+    window_size_due = !window_size_asked && !(screen->flags & SDL_FULLSCREEN);
+}
+
+void display_window_resized(int w, int h)
+{
+    if (!window_size_due || w != screen->w || h != screen->h)
+        return;
+    window_size_due = false;
     display_ask_for_window_size();
 }
 

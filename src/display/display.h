@@ -26,8 +26,13 @@ extern int display_screen_w, display_screen_h;
 void display_ask_for_window_size(void);
 
 // Switches the screen between full screen and a resizable window, on the
-// same surface (the first window asks for its size, as above).
+// same surface.
 void display_toggle_fullscreen(void);
+
+// The size the desktop gave the window (SDL_VIDEORESIZE), in pixels: the
+// first window that leaves full screen asks for its size, as above, once
+// the desktop has given it the mode's own.
+void display_window_resized(int w, int h);
 
 // Sets the gamma the next frames are shown with: in the frame itself, or
 // with display_gamma_ramps through SDL_SetGamma with the same value for red,

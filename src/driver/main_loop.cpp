@@ -37,6 +37,8 @@ static void poll_events(void)
             quit_requested = true;
         else if (event.type == SDL_KEYDOWN && is_fullscreen_toggle(event.key.keysym))
             display_toggle_fullscreen();
+        else if (event.type == SDL_VIDEORESIZE)
+            display_window_resized(event.resize.w, event.resize.h);
     }
 }
 
