@@ -46,7 +46,7 @@ echo "ok: man reads both manual pages without a warning"
 # shellcheck source=/dev/null
 source "$build/release.env"
 [ "$("$usr/bin/kivurel" --version)" = "kivurel $KIVUREL_VERSION" ] || fail "kivurel --version does not say $KIVUREL_VERSION"
-metainfo_matches "$usr/share" "$KIVUREL_VERSION"
+metainfo_matches "$usr/share/metainfo/invalid.kivurel.Kivurel.metainfo.xml" "$KIVUREL_VERSION"
 "$usr/bin/kivurel" an-argument 2> /dev/null
 [ $? -eq 2 ] || fail "kivurel with an argument does not end with status 2"
 demo_runs "$usr/bin/kivurel" "$usr/share/kivurel" "$usr/libexec/kivurel/kivurel"

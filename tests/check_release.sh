@@ -115,7 +115,7 @@ mkdir "$tmp/archived"
 tar -xzf "$archive" -C "$tmp/archived"
 [ -z "$(cd "$tmp/unpacked" && find usr/share/kivurel usr/share/icons 2> /dev/null)" ] ||
   fail "the kivurel package carries data of kivurel-data's"
-metainfo_matches "$tmp/unpacked/usr/share" "$version"
+metainfo_matches "$(echo "$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml)" "$version"
 
 # Debian's hardening, in the packages and in the archive, and the same frames.
 hardening-check --nocfprotection "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \

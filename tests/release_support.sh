@@ -105,19 +105,18 @@ capture_writes_still() {
   echo "ok: kivurel-capture found the installed data by itself and wrote a 640x400 still"
 }
 
-# metainfo_matches SHARE VERSION: the software centres' description in
-# SHARE/metainfo is valid (appstreamcli, offline), is named by its id,
-# launches the desktop entry of that id in SHARE/applications, and gives
+# metainfo_matches FILE VERSION: the software centres' description FILE is
+# valid (appstreamcli, offline), is named by its id, launches the desktop
+# entry of that id (in the applications folder beside its own), and gives
 # VERSION as its newest release.
 metainfo_matches() {
-  local share="$1" version="$2" file id report
-  file="$(find "$share/metainfo" -name '*.metainfo.xml' 2> /dev/null)"
-  { [ -n "$file" ] && [ "$(wc -l <<< "$file")" -eq 1 ]; } || fail "$share/metainfo holds not one metainfo file: $file"
+  local file="$1" version="$2" id report
+  [ -f "$file" ] || fail "no metainfo $file"
   report="$(appstreamcli validate --no-net "$file" 2>&1)" || { echo "$report"; fail "appstreamcli rejects $file"; }
   id="$(basename "$file" .metainfo.xml)"
   grep -qF "<id>$id</id>" "$file" || fail "$(basename "$file") does not give $id as its id"
   grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$file" || fail "the metainfo does not launch $id.desktop"
-  [ -f "$share/applications/$id.desktop" ] || fail "no desktop entry $id.desktop beside the metainfo"
+  [ -f "$(dirname "$file")/../applications/$id.desktop" ] || fail "no desktop entry $id.desktop beside the metainfo"
   [ "$(grep -o '<release version="[^"]*"' "$file" | head -1)" = "<release version=\"$version\"" ] ||
     fail "the metainfo's newest release is not $version"
   echo "ok: the metainfo of $id validates, launches $id.desktop and gives the release $version"
