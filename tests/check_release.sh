@@ -3,7 +3,7 @@
 # source package in debian/, then the archive from that build) twice, in
 # two folders at two times under two time zones, and checks it: the two runs
 # give the same bytes; lintian --pedantic finds no error or warning in the
-# packages, and no hardening or size tag; every binary of ours in the
+# packages and the source package, and no hardening or size tag; every binary of ours in the
 # packages and the archive passes hardening-check (PIE, stack protector,
 # fortified functions, relro, bind now), and the packaged kivurel-capture
 # draws every frame as this build's does (Debian's flags change no frame);
@@ -70,13 +70,19 @@ deb="$first/$deb"
 data_deb="$first/$data_deb"
 archive="$first/$archive"
 
-lintian --pedantic --display-info --tag-display-limit 0 "$deb" "$data_deb" > "$tmp/lintian" 2>&1
+# The source package too, as dpkg-source makes it of these sources.
+(source "$root/scripts/setup.sh" && copy_sources "$tmp/source/kivurel")
+(cd "$tmp/source" && dpkg-source --build kivurel > dpkg-source.log 2>&1) ||
+  { cat "$tmp/source/dpkg-source.log"; fail "dpkg-source --build"; }
+lintian --pedantic --display-info --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
+  > "$tmp/lintian" 2>&1
 lintian_status=$?
 cat "$tmp/lintian"
 [ "$lintian_status" -eq 0 ] || fail "lintian ended with status $lintian_status"
 ! grep -E '^[EW]: ' "$tmp/lintian" || fail "lintian reports errors or warnings"
 ! grep -E '^.: [^ ]+: (hardening-|[a-z-]*big-usr-share)' "$tmp/lintian" || fail "lintian reports a hardening or size tag"
-echo "ok: lintian --pedantic reports no error or warning, and no hardening or size tag"
+echo "ok: lintian --pedantic reports no error or warning in the packages and the source package, and no hardening" \
+     "or size tag"
 
 # kivurel-data: this build's pictures and music, for every architecture.
 [ "$(dpkg-deb --field "$data_deb" Architecture) $(dpkg-deb --field "$data_deb" Multi-Arch)" = "all foreign" ] ||
@@ -193,9 +199,10 @@ echo "ok: ldd finds every library the archive's ${#elf_files[@]} binaries load i
   fail "libdecor-0.so.0 is not in lib/fallback alone"
 system_libdecor="$(ldconfig -p | awk '$1 == "libdecor-0.so.0" && /x86-64/ {print $NF; exit}')"
 if [ -n "$system_libdecor" ]; then
-  ldd "$top/lib/libSDL2-2.0.so.0" | grep -q "libdecor-0.so.0 => $(readlink -f "$system_libdecor")\|libdecor-0.so.0 => $system_libdecor" ||
-    fail "the archive's SDL 2 does not load this system's libdecor: $(ldd "$top/lib/libSDL2-2.0.so.0" | grep decor)"
-  echo "ok: the archive's SDL 2 loads this system's libdecor ($system_libdecor), lib/fallback keeps one for systems without"
+  loaded_libdecor="$(ldd "$top/lib/libSDL2-2.0.so.0" | awk '$1 == "libdecor-0.so.0" {print $3}')"
+  [ "$(readlink -f "$loaded_libdecor")" = "$(readlink -f "$system_libdecor")" ] ||
+    fail "the archive's SDL 2 loads $loaded_libdecor, not this system's libdecor $system_libdecor"
+  echo "ok: the archive's SDL 2 loads this system's libdecor ($loaded_libdecor), lib/fallback keeps one for systems without"
 fi
 for binary in "$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture; do
   ! objdump -p "$binary" | grep -q 'NEEDED *libpulse' || fail "$(basename "$binary") links libpulse"
