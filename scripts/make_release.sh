@@ -1,14 +1,14 @@
 #!/bin/bash
-# Packs a finished build into the two release files:
-#   DIST_DIR/kivurel_VERSION_ARCH.deb              the Debian package
-#   DIST_DIR/kivurel-VERSION-linux-MACHINE.tar.gz  runs wherever it is unpacked
-# Every time stamp inside is the last commit's (or $SOURCE_DATE_EPOCH), every
-# entry is sorted and owned by root: the same build packs to the same bytes.
-# ARCH and MACHINE are the build's (release.env): amd64 and x86_64 natively,
-# arm64 and aarch64 for a build with cmake/aarch64-linux-gnu.cmake, whose
-# binaries are read with the arm64 binutils and listed by the arm64 loader
-# under an emulator.
-# package.sh builds first and then calls this; the tests call it directly.
+# Packs a finished build into the release archive, which runs wherever it is
+# unpacked:
+#   DIST_DIR/kivurel-VERSION-linux-MACHINE.tar.gz
+# Every time stamp inside is debian/changelog's (or $SOURCE_DATE_EPOCH), as
+# in the Debian packages; every entry is sorted and owned by root: the same
+# build packs to the same bytes. MACHINE is the build's (release.env): x86_64
+# natively, aarch64 for Debian's cross build for arm64, whose binaries are
+# read with the arm64 binutils and listed by the arm64 loader under qemu.
+# package.sh builds the Debian packages (debian/) and then calls this on
+# their build.
 set -euo pipefail
 umask 022
 
@@ -18,13 +18,13 @@ build="$(cd "${1:?$usage}" && pwd)"
 dist="${2:?$usage}"
 # shellcheck source=/dev/null
 source "$build/release.env"
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
-                                                 stat -c %Y "$root/CMakeLists.txt")}"
-maintainer="velmo <velmo@kivurel.invalid>"
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp)}"
 deb_arch="$(dpkg-architecture -t "$KIVUREL_TRIPLET" -q DEB_HOST_ARCH 2> /dev/null)" ||
   { echo "make_release.sh: dpkg knows no architecture for $KIVUREL_TRIPLET (from $build/release.env)" >&2; exit 1; }
 objdump="$KIVUREL_TRIPLET-objdump"
-read -ra emulator <<< "$KIVUREL_EMULATOR"
+# Another architecture's programs run here under qemu-user.
+emulator=()
+[ "$deb_arch" = "$(dpkg --print-architecture)" ] || emulator=("qemu-$KIVUREL_MACHINE-static")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -43,7 +43,8 @@ refuse_instrumented() {
 }
 
 # Installs the build under `prefix` inside `destdir`, with the binaries
-# stripped as Debian strips them.
+# stripped as Debian strips them (their debugging symbols are in the
+# kivurel-dbgsym package dpkg-buildpackage makes beside).
 install_tree() {
   local destdir="$1" prefix="$2"
   local binaries=("$destdir$prefix/$KIVUREL_LIBEXEC_DIR/kivurel" "$destdir$prefix/$KIVUREL_BINDIR/kivurel-capture")
@@ -54,89 +55,6 @@ install_tree() {
 
 set_time_stamps() {
   find "$1" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
-}
-
-# The library packages the binaries need, with versions, as Debian works
-# them out for the build's architecture (dpkg-shlibdeps wants a source tree's
-# debian/control beside).
-library_depends() {
-  printf 'Source: kivurel\n\nPackage: kivurel\nArchitecture: any\n' > "$work/debian/control"
-  (cd "$work" && DEB_HOST_ARCH="$deb_arch" dpkg-shlibdeps -O "$@") | sed -n 's/^shlibs:Depends=//p' | prefer_sdl12_compat
-}
-
-# The demo is made and tested with SDL 1.2 as sdl12-compat gives it (on SDL 2):
-# apt takes the first of the alternatives, so that one comes first.
-prefer_sdl12_compat() {
-  sed 's/\(libsdl1\.2debian [^,]*\)/libsdl1.2-compat-shim | \1/'
-}
-
-debian_copyright() {
-  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-  echo "Upstream-Name: kivurel"
-  echo
-  echo "Files: *"
-  echo "Copyright: 2026 velmo"
-  echo "License: Expat"
-  sed -e '1,/^Copyright/d' -e 's/^$/./' -e 's/^/ /' "$root/LICENSE" | sed '1{/^ \.$/d}'
-}
-
-debian_changelog() {
-  echo "kivurel ($KIVUREL_VERSION) unstable; urgency=medium"
-  echo
-  echo "  * Release $KIVUREL_VERSION."
-  echo
-  echo " -- $maintainer  $(date -u -R -d "@$SOURCE_DATE_EPOCH")"
-}
-
-debian_control() {
-  local depends="$1" size="$2"
-  cat <<CONTROL
-Package: kivurel
-Version: $KIVUREL_VERSION
-Architecture: $deb_arch
-Maintainer: $maintainer
-Installed-Size: $size
-Depends: $depends
-Recommends: ffmpeg, libnotify-bin
-Section: video
-Priority: optional
-Description: real-time audiovisual demo by velmo
- Kivurel is a demo: nine software-rendered picture scenes over 192 seconds,
- in step with one streamed MP3 track, at 640x400 in 16 bits per pixel. An
- opening logo, a credits roll with portraits, translucent wave windows, a
- starfield of glowing lights, a five-line scroller, a flickering tunnel with
- a duck and a squirrel, a grass animation, a fading picture and an end roll;
- the screen flashes with the beat of the music.
- .
- Start it from the desktop menu or with the command kivurel (kivurel
- --window plays it in a window). When it cannot start from the menu, a
- desktop notification says why (through notify-send). The command
- kivurel-capture renders it offline to an MP4 video or to still pictures
- (it needs ffmpeg for the video).
-CONTROL
-}
-
-make_deb() {
-  local tree="$work/debian/kivurel" doc
-  install_tree "$tree" /usr
-  doc="$tree/usr/$KIVUREL_DOCDIR"
-  rm "$doc/LICENSE"   # Debian keeps the license in the copyright file
-  debian_copyright > "$doc/copyright"
-  debian_changelog | gzip -9 -n > "$doc/changelog.gz"
-  desktop-file-validate "$tree/usr/$KIVUREL_DATADIR/applications/kivurel.desktop"
-  mkdir "$tree/DEBIAN"   # dpkg-shlibdeps knows the package's root by it
-  local depends size
-  depends="$(library_depends "debian/kivurel/usr/$KIVUREL_LIBEXEC_DIR/kivurel" \
-                             "debian/kivurel/usr/$KIVUREL_BINDIR/kivurel-capture")"
-  size="$(du -s -k --apparent-size --exclude=DEBIAN "$tree" | cut -f1)"
-  (cd "$tree" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$tree/DEBIAN/md5sums"
-  debian_control "$depends" "$size" > "$tree/DEBIAN/control"
-  set_time_stamps "$tree"
-  local deb
-  deb="kivurel_${KIVUREL_VERSION}_$deb_arch.deb"
-  dpkg-deb --root-owner-group -Zxz --build "$tree" "$work/$deb" > /dev/null
-  mv "$work/$deb" "$dist/$deb"
-  echo "$dist/$deb"
 }
 
 # The archive carries the libraries the demo needs in lib/, found through
@@ -287,5 +205,4 @@ make_archive() {
 
 mkdir -p "$dist"
 dist="$(cd "$dist" && pwd)"
-make_deb
 make_archive

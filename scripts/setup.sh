@@ -22,15 +22,16 @@ BUILD_PACKAGES=(
 # qemu, which runs the arm64 loader to list what the binaries load.
 # shellcheck disable=SC2034
 ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACKAGES[@]/%/:arm64}")
-# package.sh: the Debian package's library dependencies and its desktop entry
-# check; the archive's run paths (patchelf).
-RELEASE_PACKAGES=(dpkg-dev desktop-file-utils patchelf)
+# package.sh: what builds the Debian packages (their Build-Depends, in
+# debian/control, are installed from there) and checks the desktop entry and
+# the software centres' description; the archive's run paths (patchelf).
+RELEASE_PACKAGES=(dpkg-dev debhelper desktop-file-utils appstream patchelf)
 # shellcheck disable=SC2034
 TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
   gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols
-  "${RELEASE_PACKAGES[@]}" lintian shellcheck debootstrap)
+  "${RELEASE_PACKAGES[@]}" lintian devscripts autopkgtest shellcheck debootstrap)
 
 # A name without an architecture (libpng-dev) is this machine's package or
 # an architecture-independent one, never another architecture's of that name
@@ -74,6 +75,34 @@ install_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   # shellcheck disable=SC2086
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+# install_build_depends SOURCE_DIR ARCH PROFILES: what SOURCE_DIR/debian/control
+# asks for a build for ARCH with the build profiles PROFILES (a comma list,
+# may be empty), through apt-get build-dep.
+install_build_depends() {
+  local source="$1" arch="$2" profiles="$3" unmet
+  unmet="$(cd "$source" && dpkg-checkbuilddeps -a "$arch" ${profiles:+-P "$profiles"} 2>&1)" && return 0
+  echo "kivurel: installing the build dependencies (${unmet##*: })"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends \
+    -a "$arch" ${profiles:+-P "$profiles"} "$source/"
+}
+
+# copy_sources DEST: the sources as they stand (what git tracks or would,
+# uncommitted changes included; without git, all but the build folders)
+# copied afresh to DEST.
+copy_sources() {
+  local dest="$1"
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  if git -C "$KIVUREL_ROOT" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git -C "$KIVUREL_ROOT" ls-files -z --cached --others --exclude-standard |
+      (cd "$KIVUREL_ROOT" && while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done) |
+      tar -C "$KIVUREL_ROOT" --null -T - -cf - | tar -C "$dest" -xf -
+  else
+    tar -C "$KIVUREL_ROOT" --exclude='./build*' --exclude=./dist -cf - . | tar -C "$dest" -xf -
+  fi
 }
 
 build_demo() {

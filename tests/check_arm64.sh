@@ -1,10 +1,16 @@
 #!/bin/bash
-# The arm64 release, made on this amd64 machine as `package.sh --arch arm64`
-# makes it, and run under qemu-user:
-#   the cross build (Debian's cross compiler, the native build's generators):
-#     its pictures and music are the native build's, byte for byte
-#   make_release.sh, twice: the same bytes both times; lintian finds no error
-#     in the arm64 package, whose dependencies are arm64 runtime packages
+# The arm64 release, made on this amd64 machine by `package.sh --arch arm64`
+# (kivurel-data built here and installed, then Debian's cross build of the
+# kivurel package, which takes its pictures and music from it), and run under
+# qemu-user:
+#   package.sh --arch arm64, twice, in two folders at two times: the same
+#     bytes both times; kivurel-data holds the native build's pictures and
+#     music, byte for byte
+#   lintian --pedantic finds no error or warning in the arm64 package, and no
+#     hardening or size tag; its dependencies are arm64 runtime packages; its
+#     binaries and the archive's pass hardening-check
+#   apt installs both packages here (multiarch), and the installed arm64 demo
+#     plays 5 s under qemu and ends with status 0 on SIGTERM
 #   the archive, unpacked in a bare directory that holds only the arm64 glibc,
 #     libstdc++ and libgcc (and qemu): the arm64 loader finds every library of
 #     every binary in it, lib/PACKAGES gives the arm64 packages' versions, and
@@ -14,11 +20,11 @@
 #     every frame's hash is the native build's, and the sound is within one
 #     step of it
 # It uses the native build of these sources (KIVUREL_BINARY's folder, or
-# build/) for its generators, its capture tool and kivurel_sound_diff.
+# build/) for its data, its capture tool and kivurel_sound_diff.
 # Root only (apt, the bare directory): elsewhere, or where the arm64 packages
 # or qemu cannot be had, it skips with status 77. It prints how long each
-# step took (about seven minutes on two busy cores). Not a ctest test: CI runs it
-# after the check from nothing (.ci/run).
+# step took. Not a ctest test: CI runs it after the check from nothing
+# (.ci/run). It leaves kivurel-data installed only where it was before.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -32,7 +38,7 @@ skip() {
 }
 [ "$(id -u)" -eq 0 ] || skip "installing the arm64 packages and entering a bare directory need root"
 for tool in "$native_build/tools/capture/kivurel_capture" "$native_build/tools/sound_diff/kivurel_sound_diff" \
-            "$native_build/kivurel_generators.cmake" "$native_build/data/kivurel.mp3"; do
+            "$native_build/data/kivurel.mp3"; do
   [ -e "$tool" ] || fail "no $tool; build the native build first (cmake --build $native_build)"
 done
 
@@ -40,8 +46,12 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-arm64-XXXXXX")"
 logs="$work/logs"
 mkdir "$logs"
 demo_pid=""
+data_installed_before=""
+! dpkg-query -W -f='${Status}' kivurel-data 2> /dev/null | grep -q "ok installed" || data_installed_before=yes
 clean_up() {
   [ -z "$demo_pid" ] || kill -KILL "$demo_pid" 2> /dev/null
+  dpkg -r kivurel:arm64 > /dev/null 2>&1
+  [ -n "$data_installed_before" ] || dpkg -r kivurel-data > /dev/null 2>&1
   rm -rf "$work"
 }
 trap clean_up EXIT
@@ -53,66 +63,89 @@ trap 'exit 143' TERM HUP
 source "$here/step_timing.sh"
 
 # The cross compiler, the arm64 libraries and qemu, as package.sh installs
-# them; lintian for the package.
+# them; lintian and hardening-check for the package.
 arm64_packages() {
   (
     # shellcheck source=scripts/setup.sh
     source "$root/scripts/setup.sh"
     enable_architecture arm64
-    install_packages "${ARM64_PACKAGES[@]}" lintian
+    install_packages "${ARM64_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}" lintian devscripts
   ) > "$logs/packages.log" 2>&1 || { tail -20 "$logs/packages.log"; skip "the arm64 packages cannot be installed"; }
   qemu-aarch64-static /lib/ld-linux-aarch64.so.1 --version > "$logs/qemu.log" 2>&1 ||
     { cat "$logs/qemu.log"; skip "qemu-aarch64-static cannot run the arm64 loader"; }
   echo "ok: the cross compiler, the arm64 libraries and qemu are installed"
 }
 
-cross="$work/build-arm64"
-cross_build() {
-  cmake -S "$root" -B "$cross" --toolchain "$root/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DKIVUREL_SANITIZERS= -DKIVUREL_NATIVE_BUILD="$native_build" > "$logs/configure.log" 2>&1 ||
-    { cat "$logs/configure.log"; return 1; }
-  cmake --build "$cross" -j"$(nproc)" --target kivurel kivurel_capture data install_files > "$logs/build.log" 2>&1 ||
-    { tail -40 "$logs/build.log"; return 1; }
-  file "$cross/kivurel" | grep -q 'ARM aarch64' || { file "$cross/kivurel"; return 1; }
-  diff -r "$native_build/data" "$cross/data" > /dev/null ||
-    { echo "FAILED: the cross build's data differ from the native build's"; return 1; }
-  echo "ok: an arm64 demo and kivurel-capture, with the native build's pictures and music"
-}
-
 deb=""
+data_deb=""
 archive=""
 release_files() {
-  local run
+  local run zone=UTC
   for run in first second; do
-    "$root/scripts/make_release.sh" "$cross" "$work/$run" > "$logs/release-$run.log" 2>&1 ||
-      { cat "$logs/release-$run.log"; return 1; }
+    [ "$run" = first ] || zone=Pacific/Kiritimati
+    KIVUREL_DIST="$work/$run" KIVUREL_PACKAGE_WORK="$work/build-$run" TZ="$zone" "$root/package.sh" --arch arm64 \
+      > "$logs/package-$run.log" 2>&1 || { tail -40 "$logs/package-$run.log"; return 1; }
   done
-  # shellcheck source=/dev/null
-  source "$cross/release.env"
-  deb="kivurel_${KIVUREL_VERSION}_arm64.deb"
-  archive="kivurel-$KIVUREL_VERSION-linux-aarch64.tar.gz"
+  local version
+  version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
+  deb="kivurel_${version}_arm64.deb"
+  data_deb="kivurel-data_${version}_all.deb"
+  archive="kivurel-$version-linux-aarch64.tar.gz"
   local file
-  for file in "$deb" "$archive"; do
+  for file in "$deb" "$data_deb" "$archive"; do
     [ -s "$work/first/$file" ] || { ls -l "$work/first"; echo "FAILED: no $file"; return 1; }
     cmp "$work/first/$file" "$work/second/$file" || { echo "FAILED: two runs wrote different $file"; return 1; }
   done
-  echo "ok: two runs wrote byte-identical $deb and $archive"
+  echo "ok: two runs, in two folders at two times, wrote byte-identical $deb, $data_deb and $archive"
   deb="$work/first/$deb"
+  data_deb="$work/first/$data_deb"
   archive="$work/first/$archive"
+  dpkg-deb --extract "$data_deb" "$work/data"
+  diff -r -x .complete "$native_build/data" "$work/data/usr/share/kivurel" > /dev/null ||
+    { echo "FAILED: kivurel-data's pictures and music differ from the native build's"; return 1; }
+  echo "ok: kivurel-data holds the native build's pictures and music"
 }
 
 package_checked() {
-  lintian --fail-on error --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
+  lintian --pedantic --display-info --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
   local status=$?
   cat "$logs/lintian.log"
-  [ "$status" -eq 0 ] || { echo "FAILED: lintian reports errors"; return 1; }
+  [ "$status" -eq 0 ] || { echo "FAILED: lintian ended with status $status"; return 1; }
+  if grep -E '^[EW]: |^.: [^ ]+: (hardening-|[a-z-]*big-usr-share)' "$logs/lintian.log"; then
+    echo "FAILED: lintian reports errors, warnings, or hardening or size tags"
+    return 1
+  fi
   [ "$(dpkg-deb --field "$deb" Architecture)" = arm64 ] || { echo "FAILED: the package is not for arm64"; return 1; }
   local depends package
   depends="$(dpkg-deb --field "$deb" Depends)"
-  for package in libc6 libsdl1.2-compat-shim libsdl-image1.2 libmpg123-0 libsoxr0; do
+  for package in kivurel-data libc6 libsdl1.2-compat-shim libsdl-image1.2 libmpg123-0 libsoxr0; do
     [[ " $depends" =~ [\ ,|]"$package"[\ ,] ]] || { echo "FAILED: the package does not depend on $package: $depends"; return 1; }
   done
-  echo "ok: lintian reports no errors; the arm64 package depends on $depends"
+  echo "ok: lintian --pedantic reports no error or warning; the arm64 package depends on $depends"
+  mkdir "$work/unpacked" "$work/archived"
+  dpkg-deb --extract "$deb" "$work/unpacked"
+  tar -xzf "$archive" -C "$work/archived"
+  hardening-check --nocfprotection "$work/unpacked/usr/libexec/kivurel/kivurel" "$work/unpacked/usr/bin/kivurel-capture" \
+    "$work"/archived/*/libexec/kivurel/kivurel "$work"/archived/*/bin/kivurel-capture > "$logs/hardening.log" 2>&1 ||
+    { cat "$logs/hardening.log"; echo "FAILED: hardening-check"; return 1; }
+  echo "ok: hardening-check passes the arm64 binaries of the package and the archive"
+}
+
+# apt installs both packages here beside the amd64 system (the arm64
+# libraries they load come with them), and the installed demo plays under
+# qemu in the installed data directory.
+packages_install() {
+  apt-get install -y -q --no-install-recommends "$deb" "$data_deb" > "$logs/apt-install.log" 2>&1 ||
+    { tail -20 "$logs/apt-install.log"; echo "FAILED: apt could not install the packages"; return 1; }
+  dpkg-query -W -f='${Status}\n' kivurel:arm64 | grep -q "ok installed" ||
+    { echo "FAILED: kivurel:arm64 is not installed"; return 1; }
+  local demo_dir=/usr/share/kivurel
+  (cd "$demo_dir" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy qemu-aarch64-static /usr/libexec/kivurel/kivurel) \
+    > "$logs/installed.out" 2> "$logs/installed.err" &
+  demo_pid=$!
+  plays_then_ends "$demo_dir" 5 "$logs/installed" || return 1
+  echo "ok: apt installed both packages, and the installed arm64 demo played 5 s and ended with status 0 on SIGTERM"
+  dpkg -r kivurel:arm64 > /dev/null
 }
 
 # A directory with nothing in it but the arm64 C and C++ runtime (the files
@@ -161,20 +194,14 @@ loader_finds_libraries() {
   echo "ok: the arm64 loader finds every library of the archive's $binaries binaries in a bare directory"
 }
 
-# The demo itself (the kivurel command is a shell script, and the bare
-# directory has no shell) in its data directory. Waits until it has read its
-# data and used CPU time since (it is drawing), lets it play 20 s, then
-# SIGTERM must end it with status 0 and no output.
-demo_plays() {
-  local data_dir="/opt/$archive_name/share/kivurel"
+# plays_then_ends DATA_DIR SECONDS LOG: the demo started as demo_pid reads
+# its data in DATA_DIR (as this machine sees it) and uses CPU time since (it
+# is drawing), plays SECONDS more, watched all along, and then SIGTERM ends it
+# with status 0 and nothing on LOG.out or LOG.err.
+plays_then_ends() {
+  local data_dir="$1" seconds="$2" log="$3"
   local needed
-  needed="$(data_bytes "$bare$data_dir")"
-  # unshare and then qemu take the place of the process started here, so
-  # demo_pid is the demo's: its reads, its CPU time, its signals.
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    unshare --root="$bare" --wd="$data_dir" /qemu-aarch64-static "/opt/$archive_name/libexec/kivurel/kivurel" \
-    > "$logs/demo.out" 2> "$logs/demo.err" &
-  demo_pid=$!
+  needed="$(data_bytes "$data_dir")"
   local deadline=$((SECONDS + 300)) loaded="" ticks_loaded=""
   while kill -0 "$demo_pid" 2> /dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     if [ -z "$loaded" ]; then
@@ -187,16 +214,16 @@ demo_plays() {
     fi
     sleep 0.1
   done
-  [ -n "$loaded" ] || { cat "$logs/demo.out" "$logs/demo.err"; echo "FAILED: the demo did not read its data within 300 s"; return 1; }
-  echo "the demo read its data and draws; it plays 20 s"
+  [ -n "$loaded" ] || { cat "$log.out" "$log.err"; echo "FAILED: the demo did not read its data within 300 s"; return 1; }
+  echo "the demo read its data and draws; it plays $seconds s"
   # Watched all along: an end while it plays is told at once, and it must
-  # go on drawing (its CPU time growing) to the end of the 20 s.
-  local play_end=$((SECONDS + 20)) ticks_before
+  # go on drawing (its CPU time growing) to the end.
+  local play_end=$((SECONDS + seconds)) ticks_before
   ticks_before="$(cpu_ticks "$demo_pid")"
   while [ "$SECONDS" -lt "$play_end" ]; do
     kill -0 "$demo_pid" 2> /dev/null || {
       wait "$demo_pid"
-      echo "FAILED: the demo ended with status $? while it played:"; cat "$logs/demo.out" "$logs/demo.err"; return 1
+      echo "FAILED: the demo ended with status $? while it played:"; cat "$log.out" "$log.err"; return 1
     }
     sleep 0.1
   done
@@ -208,12 +235,25 @@ demo_plays() {
   wait "$demo_pid"
   status=$?
   demo_pid=""
-  [ "$status" -eq 0 ] || { cat "$logs/demo.out" "$logs/demo.err"; echo "FAILED: status $status on SIGTERM"; return 1; }
-  if [ -s "$logs/demo.out" ] || [ -s "$logs/demo.err" ]; then
-    cat "$logs/demo.out" "$logs/demo.err"
+  [ "$status" -eq 0 ] || { cat "$log.out" "$log.err"; echo "FAILED: status $status on SIGTERM"; return 1; }
+  if [ -s "$log.out" ] || [ -s "$log.err" ]; then
+    cat "$log.out" "$log.err"
     echo "FAILED: the demo printed something"
     return 1
   fi
+}
+
+# The archive's demo itself (the kivurel command is a shell script, and the
+# bare directory has no shell) in its data directory, for 20 s.
+demo_plays() {
+  local data_dir="/opt/$archive_name/share/kivurel"
+  # unshare and then qemu take the place of the process started here, so
+  # demo_pid is the demo's: its reads, its CPU time, its signals.
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    unshare --root="$bare" --wd="$data_dir" /qemu-aarch64-static "/opt/$archive_name/libexec/kivurel/kivurel" \
+    > "$logs/demo.out" 2> "$logs/demo.err" &
+  demo_pid=$!
+  plays_then_ends "$bare$data_dir" 20 "$logs/demo" || return 1
   echo "ok: the arm64 demo played 20 s in the bare directory and ended with status 0 on SIGTERM"
 }
 
@@ -248,9 +288,9 @@ timelines_match() {
 }
 
 step "the arm64 packages and qemu" arm64_packages
-step "the cross build for arm64" cross_build
-step "make_release.sh for arm64, twice" release_files
-step "lintian and the arm64 package's dependencies" package_checked
+step "package.sh --arch arm64, twice" release_files
+step "lintian, dependencies and hardening of the arm64 package" package_checked
+step "apt installs both packages; the installed demo plays under qemu" packages_install
 step "the archive in a bare arm64 directory" bare_directory
 step "the arm64 loader under qemu finds every library there" loader_finds_libraries
 step "the arm64 demo plays there under qemu (dummy drivers)" demo_plays

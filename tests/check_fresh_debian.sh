@@ -6,10 +6,12 @@
 #                 must still be playing 20 s after it starts, and end with
 #                 status 0 on SIGTERM
 #   the test packages, installed as ./test.sh installs them, and the quick lane
-#   ./package.sh  writes the Debian package and the release archive
+#   ./package.sh  writes the Debian packages (dpkg-buildpackage) and the
+#                 release archive
 # Then the release archive, unpacked into a second copy of the minimal root
 # with no package added, must play there the same way; and with only xvfb and
-# openbox added, play in a real X window that fills the screen.
+# openbox added, play in a real X window that fills the screen. Last, apt
+# installs both packages in a third copy, and the installed demo plays.
 #
 # A machine that has every package already cannot show a missing install
 # step; this can. It takes ten minutes on an idle two-core machine (up to
@@ -235,13 +237,15 @@ quick_lane() {
 
 package() {
   in_root "$build_root" "$logs/package.log" ./package.sh || { tail -30 "$logs/package.log"; return 1; }
-  # shellcheck source=/dev/null
-  source "$checkout/build-package/release.env"
-  deb="$checkout/dist/kivurel_${KIVUREL_VERSION}_amd64.deb"
-  archive_name="kivurel-$KIVUREL_VERSION-linux-x86_64"
+  local version
+  version="$(dpkg-parsechangelog -l "$checkout/debian/changelog" -S Version)"
+  grep -q "dpkg-buildpackage -b" "$logs/package.log" || { cat "$logs/package.log"; echo "FAILED: no dpkg-buildpackage"; return 1; }
+  debs=("$checkout/dist/kivurel_${version}_amd64.deb" "$checkout/dist/kivurel-data_${version}_all.deb")
+  archive_name="kivurel-$version-linux-x86_64"
   archive="$checkout/dist/$archive_name.tar.gz"
-  { [ -s "$deb" ] && [ -s "$archive" ]; } || { ls -l "$checkout/dist"; echo "FAILED: the release files are missing"; return 1; }
-  ls -l "$deb" "$archive"
+  { [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ] && [ -s "$archive" ]; } ||
+    { ls -l "$checkout/dist"; echo "FAILED: the release files are missing"; return 1; }
+  ls -l "${debs[@]}" "$archive"
 }
 
 # The archive unpacked in /opt of a root that only ran debootstrap.
@@ -332,6 +336,22 @@ archive_plays_in_x() {
   return $status
 }
 
+# The README's install command in a third copy of the minimal root: apt
+# brings in what the packages depend on, and the installed demo plays.
+install_root="$work/install-root"
+packages_installed() {
+  new_root "$install_root" && cp "${debs[@]}" "$install_root/root/" || return 1
+  # shellcheck disable=SC2016  # expanded in the root
+  in_root "$install_root" "$logs/apt-install.log" \
+    'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /root/kivurel_*.deb /root/kivurel-data_*.deb' ||
+    { tail -30 "$logs/apt-install.log"; return 1; }
+}
+installed_plays() {
+  (exec_in_root "$install_root" "cd /tmp && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec kivurel") \
+    > "$logs/installed.log" 2>&1 &
+  plays $! "$install_root/usr/libexec/kivurel/kivurel" "$install_root/usr/share/kivurel" "$logs/installed.log" 120
+}
+
 step "a minimal Debian 12 root (debootstrap minbase)" make_pristine
 step "a copy of it with this checkout cloned in" build_root_ready
 step "./play.sh: packages, build, data, 20 s of the demo" play
@@ -343,5 +363,7 @@ step "ldd of the archive's binaries there" archive_libraries_found
 step "the archive plays there (dummy drivers)" archive_plays
 step "xvfb and openbox added" add_x
 step "the archive plays in a real X window" archive_plays_in_x
+step "apt installs both packages in a third copy of the minimal root" packages_installed
+step "the installed demo plays there (dummy drivers)" installed_plays
 print_timings
-echo "ok: from nothing, ./play.sh plays, the quick lane passes, ./package.sh packs and the archive plays"
+echo "ok: from nothing, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"

@@ -15,7 +15,8 @@ DESTDIR="$tmp/stage" cmake --install "$build" --prefix /usr > "$tmp/install.log"
 usr="$tmp/stage/usr"
 
 for file in bin/kivurel bin/kivurel-capture libexec/kivurel/kivurel share/kivurel/kivurel.mp3 \
-            share/applications/kivurel.desktop share/man/man6/kivurel.6.gz share/man/man1/kivurel-capture.1.gz \
+            share/applications/invalid.kivurel.Kivurel.desktop share/metainfo/invalid.kivurel.Kivurel.metainfo.xml \
+            share/man/man6/kivurel.6.gz share/man/man1/kivurel-capture.1.gz \
             share/doc/kivurel/README.md share/doc/kivurel/LICENSE; do
   [ -s "$usr/$file" ] || fail "$file is not installed"
 done
@@ -27,7 +28,7 @@ diff <(cd "$build/data/GFX" && ls) <(cd "$usr/share/kivurel/GFX" && ls) ||
   fail "the installed pictures are not exactly the build's"
 echo "ok: the commands, the data, the desktop entry, the manual pages and the documents are installed"
 
-desktop-file-validate "$usr/share/applications/kivurel.desktop" || fail "desktop-file-validate"
+desktop-file-validate "$usr/share/applications/invalid.kivurel.Kivurel.desktop" || fail "desktop-file-validate"
 for size in 48 256; do
   read -r width height color_type < <(png_header "$usr/share/icons/hicolor/${size}x$size/apps/kivurel.png")
   [ "$width $height $color_type" = "$size $size 6" ] ||
@@ -45,6 +46,7 @@ echo "ok: man reads both manual pages without a warning"
 # shellcheck source=/dev/null
 source "$build/release.env"
 [ "$("$usr/bin/kivurel" --version)" = "kivurel $KIVUREL_VERSION" ] || fail "kivurel --version does not say $KIVUREL_VERSION"
+metainfo_matches "$usr/share/metainfo/invalid.kivurel.Kivurel.metainfo.xml" "$KIVUREL_VERSION"
 "$usr/bin/kivurel" an-argument 2> /dev/null
 [ $? -eq 2 ] || fail "kivurel with an argument does not end with status 2"
 demo_runs "$usr/bin/kivurel" "$usr/share/kivurel" "$usr/libexec/kivurel/kivurel"

@@ -104,7 +104,7 @@ status=$?
 grep -q "kivurel --help" "$tmp/unknown" || fail "an unknown option gets no hint: $(cat "$tmp/unknown")"
 man_page="$root/packaging/kivurel.6.in"
 readme="$root/README.md"
-desktop="$root/packaging/kivurel.desktop"
+desktop="$root/packaging/invalid.kivurel.Kivurel.desktop"
 options="$(grep -o -- '--[a-z]\+' "$tmp/help" | sort -u)"
 [ -n "$options" ] || fail "kivurel --help names no option"
 for option in $options; do

@@ -1,12 +1,20 @@
 #!/bin/bash
-# Packs the build into the release files twice and checks them: the two runs
-# give the same bytes, lintian finds no error in the Debian package, the
-# package depends on exactly the Debian runtime packages its binaries load,
-# no binary in it carries a sanitizer; the archive's binaries find their
-# libraries in it (beyond glibc, libstdc++ and the desktop's own display and
-# sound libraries), each library's licence is beside it, README.md names the
-# oldest glibc it runs on, and, unpacked into a fresh directory, it plays
-# from there. A build made with a sanitizer is refused.
+# Makes the release as ./package.sh makes it (dpkg-buildpackage on the
+# source package in debian/, then the archive from that build) twice, in
+# two folders at two times under two time zones, and checks it: the two runs
+# give the same bytes; lintian --pedantic finds no error or warning in the
+# packages and the source package, and no hardening or size tag; every binary of ours in the
+# packages and the archive passes hardening-check (PIE, stack protector,
+# fortified functions, relro, bind now), and the packaged kivurel-capture
+# draws every frame as this build's does (Debian's flags change no frame);
+# kivurel-data holds this build's pictures and music; the package depends on
+# exactly the Debian runtime packages its binaries load, on kivurel-data of
+# its version, and names sdl12-compat first; its metainfo validates; no
+# binary carries a sanitizer; the archive's binaries find their libraries in
+# it (beyond glibc, libstdc++ and the desktop's own display and sound
+# libraries), each library's licence is beside it, README.md names the oldest
+# glibc it runs on, and, unpacked into a fresh directory, it plays from there.
+# A build made with a sanitizer is refused by the archive's packing.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +24,7 @@ build="$(dirname "${KIVUREL_BINARY:?}")"
 # What an earlier run left there goes first: a check that skips or refuses
 # this build leaves no package to install.
 [ -z "${KIVUREL_RELEASE_DIR:-}" ] || rm -rf "$KIVUREL_RELEASE_DIR"
-for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
+for tool in dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli patchelf; do
   command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"; exit 77; }
 done
 tmp="$(mktemp -d)"
@@ -31,7 +39,7 @@ if [ -n "$(sanitizer_symbols "$KIVUREL_BINARY")" ]; then
     fail "make_release.sh packed a build made with a sanitizer"
   fi
   grep -q "built with a sanitizer" "$tmp/refused.log" || { cat "$tmp/refused.log"; fail "make_release.sh did not say why"; }
-  [ -z "$(find "$tmp/refused" -name '*.deb' -o -name '*.tar.gz' 2> /dev/null)" ] || fail "a refused release left files"
+  [ -z "$(find "$tmp/refused" -name '*.tar.gz' 2> /dev/null)" ] || fail "a refused release left files"
   echo "ok: this build is made with a sanitizer, and make_release.sh refuses to pack it"
   exit 0
 fi
@@ -40,27 +48,49 @@ first="${KIVUREL_RELEASE_DIR:-$tmp/first}"
 for run in first second; do
   out="$tmp/$run"
   [ "$run" = second ] || out="$first"
-  "$root/scripts/make_release.sh" "$build" "$out" > "$tmp/$run.log" 2>&1 ||
-    { cat "$tmp/$run.log"; fail "make_release.sh ($run run)"; }
+  zone=UTC
+  [ "$run" = first ] || zone=Pacific/Kiritimati
+  KIVUREL_DIST="$out" KIVUREL_PACKAGE_WORK="$tmp/work-$run" TZ="$zone" "$root/package.sh" > "$tmp/$run.log" 2>&1 ||
+    { tail -40 "$tmp/$run.log"; fail "package.sh ($run run)"; }
 done
+version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
 # shellcheck source=/dev/null
 source "$build/release.env"
-deb="kivurel_${KIVUREL_VERSION}_$(dpkg --print-architecture).deb"
-archive="kivurel-$KIVUREL_VERSION-linux-$(uname -m).tar.gz"
+[ "$version" = "$KIVUREL_VERSION" ] || fail "debian/changelog gives the version $version, CMakeLists.txt $KIVUREL_VERSION"
+deb="kivurel_${version}_$(dpkg --print-architecture).deb"
+data_deb="kivurel-data_${version}_all.deb"
+archive="kivurel-$version-linux-$(uname -m).tar.gz"
 # shellcheck disable=SC2012  # names of our own making
-[ "$(cd "$first" && ls | tr '\n' ' ')" = "$archive $deb " ] || fail "the release files are: $(ls "$first")"
-for file in "$deb" "$archive"; do
-  cmp "$first/$file" "$tmp/second/$file" || fail "two runs wrote different $file"
+[ "$(cd "$first" && ls | tr '\n' ' ')" = "$archive $data_deb $deb " ] || fail "the release files are: $(ls "$first")"
+for file in "$deb" "$data_deb" "$archive"; do
+  cmp "$first/$file" "$tmp/second/$file" || fail "two builds wrote different $file"
 done
-echo "ok: two runs wrote byte-identical $deb and $archive"
+echo "ok: two builds, in two folders at two times, wrote byte-identical $deb, $data_deb and $archive"
 deb="$first/$deb"
+data_deb="$first/$data_deb"
 archive="$first/$archive"
 
-lintian --fail-on error --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1
+# The source package too, as dpkg-source makes it of these sources.
+(source "$root/scripts/setup.sh" && copy_sources "$tmp/source/kivurel")
+(cd "$tmp/source" && dpkg-source --build kivurel > dpkg-source.log 2>&1) ||
+  { cat "$tmp/source/dpkg-source.log"; fail "dpkg-source --build"; }
+lintian --pedantic --display-info --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
+  > "$tmp/lintian" 2>&1
 lintian_status=$?
 cat "$tmp/lintian"
-[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
-echo "ok: lintian reports no errors"
+[ "$lintian_status" -eq 0 ] || fail "lintian ended with status $lintian_status"
+! grep -E '^[EW]: ' "$tmp/lintian" || fail "lintian reports errors or warnings"
+! grep -E '^.: [^ ]+: (hardening-|[a-z-]*big-usr-share)' "$tmp/lintian" || fail "lintian reports a hardening or size tag"
+echo "ok: lintian --pedantic reports no error or warning in the packages and the source package, and no hardening" \
+     "or size tag"
+
+# kivurel-data: this build's pictures and music, for every architecture.
+[ "$(dpkg-deb --field "$data_deb" Architecture) $(dpkg-deb --field "$data_deb" Multi-Arch)" = "all foreign" ] ||
+  fail "kivurel-data is not Architecture: all, Multi-Arch: foreign"
+dpkg-deb --extract "$data_deb" "$tmp/data-unpacked"
+diff -r -x .complete "$build/data" "$tmp/data-unpacked/usr/share/kivurel" > "$tmp/data.diff" ||
+  { head "$tmp/data.diff"; fail "kivurel-data's pictures and music are not this build's"; }
+echo "ok: kivurel-data (all, Multi-Arch: foreign) holds this build's pictures and music, byte for byte"
 
 # Every library a binary of the package loads belongs to a package it
 # depends on; the named runtime packages are there, no development package.
@@ -69,9 +99,13 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 depends_on() {
   [[ " $depends " =~ [\ ,|]"$1"[\ ,] ]]
 }
-[ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg, libnotify-bin" ] ||
-  fail "the package does not recommend ffmpeg (kivurel-capture) and libnotify-bin (the launcher's notifications)"
-for package in libsdl1.2-compat-shim libsdl1.2debian libsdl-image1.2 libmpg123-0 libsoxr0; do
+[ "$(dpkg-deb --field "$deb" Recommends)" = "ffmpeg, libnotify-bin, libdecor-0-plugin-1-cairo" ] ||
+  fail "the package does not recommend ffmpeg (kivurel-capture), libnotify-bin (the launcher's notifications)" \
+       "and libdecor-0-plugin-1-cairo (the window's title bar on GNOME's Wayland)"
+[[ "$depends" == "kivurel-data (= $version), "* ]] || fail "the package does not depend on kivurel-data $version: $depends"
+[[ "$depends" == *"libsdl1.2-compat-shim | libsdl1.2debian"* ]] ||
+  fail "the package does not name sdl12-compat's SDL 1.2 first: $depends"
+for package in libsdl-image1.2 libmpg123-0 libsoxr0; do
   depends_on "$package" || fail "the package does not depend on $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"
@@ -85,6 +119,27 @@ package_of() {
 dpkg-deb --extract "$deb" "$tmp/unpacked"
 mkdir "$tmp/archived"
 tar -xzf "$archive" -C "$tmp/archived"
+[ -z "$(cd "$tmp/unpacked" && find usr/share/kivurel usr/share/icons 2> /dev/null)" ] ||
+  fail "the kivurel package carries data of kivurel-data's"
+metainfo_matches "$(echo "$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml)" "$version"
+
+# Debian's hardening, in the packages and in the archive, and the same frames.
+hardening-check --nocfprotection "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \
+  "$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture > "$tmp/hardening" 2>&1 ||
+  { cat "$tmp/hardening"; fail "hardening-check"; }
+echo "ok: hardening-check passes the binaries of the package and the archive: PIE, stack protector, fortified" \
+     "functions, relro and bind now"
+"$build/tools/capture/kivurel_capture" --data "$build/data" --hashes "$tmp/plain.txt" > "$tmp/plain.log" 2>&1 &
+plain_pid=$!
+"$tmp/unpacked/usr/bin/kivurel-capture" --data "$build/data" --hashes "$tmp/packaged.txt" > "$tmp/packaged.log" 2>&1 ||
+  { tail "$tmp/packaged.log"; fail "the packaged kivurel-capture --hashes"; }
+wait "$plain_pid" || { tail "$tmp/plain.log"; fail "kivurel_capture --hashes"; }
+frames="$(wc -l < "$tmp/plain.txt")"
+[ "$frames" -ge 11000 ] || fail "only $frames frames; the whole timeline has more than 11,000"
+cmp -s "$tmp/plain.txt" "$tmp/packaged.txt" ||
+  fail "$(diff "$tmp/plain.txt" "$tmp/packaged.txt" | grep -c '^>') of $frames frames differ between this build and" \
+       "the packaged build (time, frame hash, sound hash: $(diff "$tmp/plain.txt" "$tmp/packaged.txt" | sed -n 2,3p))"
+echo "ok: the packaged kivurel-capture draws and mixes all $frames frames as this build's does"
 for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \
               "$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture; do
   [ -x "$binary" ] || fail "${binary#"$tmp"/} is not in the release"
@@ -137,6 +192,18 @@ for file in "${elf_files[@]}"; do
 done
 echo "ok: ldd finds every library the archive's ${#elf_files[@]} binaries load in the archive, or glibc," \
      "libstdc++ and these desktop libraries here: $(printf '%s\n' "${from_system[@]}" | sort -u | tr '\n' ' ')"
+# libdecor draws the window's title bar on GNOME's Wayland with the plugins
+# the system has, beside its own libdecor: that one must be used where the
+# system has it, the archive's copy only where it has none.
+{ [ -e "$top/lib/fallback/libdecor-0.so.0" ] && [ ! -e "$top/lib/libdecor-0.so.0" ]; } ||
+  fail "libdecor-0.so.0 is not in lib/fallback alone"
+system_libdecor="$(ldconfig -p | awk '$1 == "libdecor-0.so.0" && /x86-64/ {print $NF; exit}')"
+if [ -n "$system_libdecor" ]; then
+  loaded_libdecor="$(ldd "$top/lib/libSDL2-2.0.so.0" | awk '$1 == "libdecor-0.so.0" {print $3}')"
+  [ "$(readlink -f "$loaded_libdecor")" = "$(readlink -f "$system_libdecor")" ] ||
+    fail "the archive's SDL 2 loads $loaded_libdecor, not this system's libdecor $system_libdecor"
+  echo "ok: the archive's SDL 2 loads this system's libdecor ($loaded_libdecor), lib/fallback keeps one for systems without"
+fi
 for binary in "$top"/libexec/kivurel/kivurel "$top"/bin/kivurel-capture; do
   ! objdump -p "$binary" | grep -q 'NEEDED *libpulse' || fail "$(basename "$binary") links libpulse"
 done

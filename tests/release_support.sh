@@ -27,11 +27,11 @@ demo_process() {
 
 # Runs LAUNCHER (a path, or a name on PATH) headless from a directory of no
 # importance and checks that it starts the demo binary EXPECTED_BINARY in
-# DATA_DIR, that the demo reads all its data and then goes on drawing frames,
-# and that SIGTERM to the launcher ends it with status 0 and no output, as
-# Escape would.
+# DATA_DIR, that the demo reads all its data and then goes on drawing frames
+# (for PLAY_SECONDS more, watched all along, when given), and that SIGTERM to
+# the launcher ends it with status 0 and no output, as Escape would.
 demo_runs() {
-  local launcher="$1" data_dir expected_binary
+  local launcher="$1" data_dir expected_binary play_seconds="${4:-0}"
   [[ "$launcher" != */* ]] || launcher="$(realpath --no-symlinks "$launcher")"
   data_dir="$(readlink -f "$2")"
   expected_binary="$(readlink -f "$3")"
@@ -58,6 +58,13 @@ demo_runs() {
     fi
     sleep 0.1
   done
+  # It goes on playing: an end meanwhile is caught below, and its CPU time
+  # must grow.
+  local play_end=$((SECONDS + play_seconds)) ticks_before
+  ticks_before="$(cpu_ticks "${demo:-$pid}")"
+  while [ "$SECONDS" -lt "$play_end" ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+  done
   local cwd exe
   cwd="$(readlink "/proc/${demo:-$pid}/cwd")"
   exe="$(readlink "/proc/${demo:-$pid}/exe")"
@@ -65,8 +72,10 @@ demo_runs() {
     wait "$pid"
     local early=$?
     echo "output:"; cat "$scratch/out" "$scratch/err"; rm -rf "$scratch"
-    fail "$launcher ended with status $early before it was seen drawing"
+    fail "$launcher ended by itself with status $early (loaded: ${loaded:-no})"
   fi
+  [ "$play_seconds" -eq 0 ] || [ "$(cpu_ticks "${demo:-$pid}")" -gt "${ticks_before:-0}" ] ||
+    fail "$launcher: the demo stopped drawing while it played"
   kill -TERM "$pid"
   wait "$pid"
   local status=$?
@@ -78,7 +87,39 @@ demo_runs() {
   [ "$cwd" = "$data_dir" ] || fail "$launcher ran the demo in $cwd, not in $data_dir"
   [ "$status" -eq 0 ] || fail "$launcher: the demo ended with status $status on SIGTERM: $output"
   [ -z "$output" ] || fail "$launcher: the demo printed: $output"
-  echo "ok: $launcher started $exe in $cwd; it loaded its data, drew frames and ended with 0 on SIGTERM"
+  echo "ok: $launcher started $exe in $cwd; it loaded its data, drew frames${4:+ for $play_seconds s more} and ended" \
+       "with 0 on SIGTERM"
+}
+
+# The kivurel-capture on the PATH, from a directory of no importance, finds
+# the installed data by itself and writes a still of the logo.
+capture_writes_still() {
+  local scratch
+  scratch="$(mktemp -d)"
+  (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy kivurel-capture --stills 0.5 --stills-dir shots \
+     > capture.log 2>&1) || { cat "$scratch/capture.log"; rm -rf "$scratch"; fail "kivurel-capture --stills 0.5"; }
+  local width height
+  read -r width height _ < <(png_header "$scratch/shots/still-000.50.png" 2> /dev/null)
+  rm -rf "$scratch"
+  [ "${width:-0} x ${height:-0}" = "640 x 400" ] || fail "kivurel-capture wrote no 640x400 still"
+  echo "ok: kivurel-capture found the installed data by itself and wrote a 640x400 still"
+}
+
+# metainfo_matches FILE VERSION: the software centres' description FILE is
+# valid (appstreamcli, offline), is named by its id, launches the desktop
+# entry of that id (in the applications folder beside its own), and gives
+# VERSION as its newest release.
+metainfo_matches() {
+  local file="$1" version="$2" id report
+  [ -f "$file" ] || fail "no metainfo $file"
+  report="$(appstreamcli validate --no-net "$file" 2>&1)" || { echo "$report"; fail "appstreamcli rejects $file"; }
+  id="$(basename "$file" .metainfo.xml)"
+  grep -qF "<id>$id</id>" "$file" || fail "$(basename "$file") does not give $id as its id"
+  grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$file" || fail "the metainfo does not launch $id.desktop"
+  [ -f "$(dirname "$file")/../applications/$id.desktop" ] || fail "no desktop entry $id.desktop beside the metainfo"
+  [ "$(grep -o '<release version="[^"]*"' "$file" | head -1)" = "<release version=\"$version\"" ] ||
+    fail "the metainfo's newest release is not $version"
+  echo "ok: the metainfo of $id validates, launches $id.desktop and gives the release $version"
 }
 
 # archive_packages_listed TOP ARCH: every library in the unpacked archive TOP
