@@ -62,6 +62,9 @@ trap 'rm -rf "$tmp"' EXIT
 #                         prints the sizes compared); 2 where the desktop
 #                         cannot tell on this path
 #   desktop_window_fullscreen  (optional) 0 when it is full screen
+#   desktop_title_bar SHOT  (optional) 0 when SHOT, the screen with the
+#                         window after Alt+Enter, shows the window's title
+#                         bar and every row below it; 2 where it cannot tell
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -180,6 +183,20 @@ windowed_and_whole() {
   window_state_is no "$1" && desktop_window_whole
 }
 
+# The window's title bar and every row of its picture in SHOT, where the
+# adapter can tell.
+title_bar_shown() {
+  declare -F desktop_title_bar > /dev/null || return 0
+  local told status
+  told=$(desktop_title_bar "$1")
+  status=$?
+  case $status in
+    0) echo "    the window shows its title bar: $told" ;;
+    2) ;;
+    *) run_fail "the window's title bar or picture is hidden: $told" ;;
+  esac
+}
+
 # Alt+Enter to a window the desktop shows whole, and back to full screen.
 alt_enter_round() {
   local path=$1 state
@@ -193,6 +210,7 @@ alt_enter_round() {
     # Whole again after a shot: a desktop may lay the window out more than
     # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
+    title_bar_shown "$desk_tmp/windowed.png"
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
   fi

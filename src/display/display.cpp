@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 SDL_Surface *screen = nullptr;
 bool display_software_gamma = false;
@@ -43,6 +44,28 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h)
 static const Uint32 window_layout_ms = 250;
 static bool window_size_due = false;
 static Uint32 window_size_due_at = 0;  // milliseconds on SDL's clock
+
+static bool display_on_wayland(void)
+{
+    char driver[32] = "";
+    return SDL_VideoDriverName(driver, sizeof driver) && strcmp(driver, "wayland") == 0;
+}
+
+// A Wayland desktop places a window when it first shows it; one asked for
+// full screen before that has no place of its own, and GNOME puts it,
+// leaving full screen, in the top left corner, its title bar and the
+// picture's first rows under the top bar. There the window shows one
+// frame, then goes full screen, and Alt+Enter brings it back to its place.
+SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags)
+{
+    bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
+    SDL_Surface *set = SDL_SetVideoMode(width, height, bpp, place_first ? flags & ~SDL_FULLSCREEN : flags);
+    if (set && place_first) {
+        SDL_Flip(set);
+        SDL_WM_ToggleFullScreen(set);
+    }
+    return set;
+}
 
 void display_toggle_fullscreen(void)
 {

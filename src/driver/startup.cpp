@@ -144,7 +144,7 @@ int demo_startup(void)
     register_sdl_quit();
     end_when_display_lost();
     assets_start_decoding();
-    screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
+    screen = display_set_video_mode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
     SDL_WM_SetCaption(WINDOW_CAPTION, "");
     if (!screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
