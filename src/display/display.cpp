@@ -51,20 +51,42 @@ static bool display_on_wayland(void)
     return SDL_VideoDriverName(driver, sizeof driver) && strcmp(driver, "wayland") == 0;
 }
 
+// The longest a new window waits for its desktop to show it.
+static const Uint32 window_shown_within_ms = 1000;
+
+// Whether the desktop has given the window the keyboard, which it does once
+// it has shown and placed it; the event stays queued for the main loop.
+static bool window_focused(void)
+{
+    SDL_Event events[8];
+    int count = SDL_PeepEvents(events, 8, SDL_PEEKEVENT, SDL_ACTIVEEVENTMASK);
+    for (int i = 0; i < count; i++)
+        if (events[i].active.gain && (events[i].active.state & SDL_APPINPUTFOCUS))
+            return true;
+    return false;
+}
+
 // A Wayland desktop places a window when it first shows it; one asked for
 // full screen before that has no place of its own, and GNOME puts it,
 // leaving full screen, in the top left corner, its title bar and the
-// picture's first rows under the top bar. There the window shows one
-// frame, then goes full screen, and Alt+Enter brings it back to its place.
+// picture's first rows under the top bar. There the window is drawn until
+// the desktop has shown it (a window sent to full screen before that
+// stayed a window on the next Alt+Enter), then goes full screen, and
+// Alt+Enter brings it back to its place.
 SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags)
 {
     bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
-    SDL_Surface *set = SDL_SetVideoMode(width, height, bpp, place_first ? flags & ~SDL_FULLSCREEN : flags);
-    if (set && place_first) {
-        SDL_Flip(set);
-        SDL_WM_ToggleFullScreen(set);
-    }
-    return set;
+    if (!place_first)
+        return SDL_SetVideoMode(width, height, bpp, flags);
+    SDL_Surface *window = SDL_SetVideoMode(width, height, bpp, flags & ~SDL_FULLSCREEN);
+    if (!window)
+        return nullptr;
+    Uint32 since = SDL_GetTicks();
+    do {
+        SDL_Flip(window);
+        SDL_PumpEvents();
+    } while (!window_focused() && SDL_GetTicks() - since < window_shown_within_ms);
+    return SDL_SetVideoMode(width, height, bpp, flags);
 }
 
 void display_toggle_fullscreen(void)
