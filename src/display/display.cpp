@@ -5,6 +5,7 @@
 // many displays accept them and apply none (Xwayland) or reject them
 // (Wayland, SDL's dummy driver), so they are only used on request.
 #include "display/display.h"
+#include "display/display_presentation.h"
 #include "display/gamma_avx512.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ void display_flip(void)
 {
     if (display_software_gamma)
         display_apply_gamma(screen, display_gamma);
+    display_pace_flip();
     SDL_Flip(screen);
     ask_for_window_size();
 }

@@ -3,6 +3,7 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
+#include "display/display_presentation.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 
@@ -136,6 +137,7 @@ int demo_startup(void)
 {
     heap_prefer_huge_pages();
     ask_for_vsync();
+    display_choose_presentation();
     display_gamma_ramps = gamma_ramps_requested();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
