@@ -55,12 +55,13 @@ TEST(DisplayPresentation, WithoutAGpuX11PresentsInSoftwareKeepingTheUsersRendere
         GTEST_SKIP() << "this machine has a GPU render node: SDL's own choice stands";
     struct Case {
         const char *user, *render_driver;
-    } cases[] = {{nullptr, "software"}, {"opengl", "opengl"}};
+        bool paced;
+    } cases[] = {{nullptr, "software", true}, {"opengl", "opengl", false}};
     for (const Case &c : cases) {
         ChoiceReport r = test_in_child<ChoiceReport>([&] { return choice_on_x11(c.user); }, {"", "", false});
         EXPECT_STREQ(r.render_driver, c.render_driver);
         EXPECT_STREQ(r.acceleration, "0");
-        EXPECT_TRUE(r.paced);
+        EXPECT_EQ(r.paced, c.paced);
     }
 }
 

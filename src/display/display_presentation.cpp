@@ -51,7 +51,7 @@ void display_choose_presentation(void)
         return;
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-    display_paced_flips = true;
+    display_paced_flips = strcmp(getenv("SDL_RENDER_DRIVER"), "software") == 0;
 }
 
 void display_pace_flip(void)

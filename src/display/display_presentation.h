@@ -13,7 +13,7 @@ bool display_gpu_render_node(void);
 // Called before SDL_Init: where display_software_presentation_wanted holds
 // for this process, sets SDL_RENDER_DRIVER=software and
 // SDL_FRAMEBUFFER_ACCELERATION=0, keeping values the user has set, and
-// paces the flips.
+// paces the flips unless the user chose another renderer.
 void display_choose_presentation(void);
 
 // Set when the flips are paced: SDL's software presentation does not wait
