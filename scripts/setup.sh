@@ -17,6 +17,11 @@ BUILD_PACKAGES=(
   libcairo2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
 )
+# What a viewer's desktop needs beyond those libraries: on native Wayland
+# under GNOME, which draws no title bars, SDL 2 draws the window's through
+# libdecor, whose drawing is a plugin loaded at run time (Debian recommends
+# it, and these scripts install without recommends).
+PLAY_PACKAGES=(libdecor-0-plugin-1-cairo)
 # The arm64 build made here (package.sh --arch arm64, tests/check_arm64.sh):
 # Debian's cross compiler, the arm64 builds of the demo's libraries, and
 # qemu, which runs the arm64 loader to list what the binaries load.
@@ -27,7 +32,7 @@ ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACK
 # the software centres' description; the archive's run paths (patchelf).
 RELEASE_PACKAGES=(dpkg-dev debhelper desktop-file-utils appstream patchelf)
 # shellcheck disable=SC2034
-TEST_PACKAGES=(xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
+TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
   gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols

@@ -74,6 +74,9 @@ trap 'rm -rf "$tmp"' EXIT
 #                         viewer does (a window opened beside it, the window
 #                         resized), the demo's window focused after; says
 #                         what it did
+#   desktop_title_bar SHOT  (optional) 0 when SHOT, the screen with the
+#                         window after Alt+Enter, shows the window's title
+#                         bar and every row below it; 2 where it cannot tell
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -139,13 +142,17 @@ run_fail() {
   failed=1
 }
 
-# launch PATH: starts the demo through Xwayland or on native Wayland.
+# launch PATH: starts the demo through Xwayland or on native Wayland, in a
+# folder of the run's own holding links to the data, with cores enabled: a
+# crash leaves its core there (where the kernel writes cores into the
+# crashing program's folder, as Debian's "core" does).
 launch() {
-  if [ "$1" = xwayland ]; then
-    (cd "$data" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$binary") > "$desk_tmp/out" 2> "$desk_tmp/err" &
-  else
-    (cd "$data" && exec env SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy "$binary") > "$desk_tmp/out" 2> "$desk_tmp/err" &
-  fi
+  local driver=(SDL_VIDEODRIVER=wayland)
+  [ "$1" = xwayland ] && driver=(-u SDL_VIDEODRIVER)
+  mkdir -p "$desk_tmp/play"
+  ln -sfn "$data/kivurel.mp3" "$data/GFX" "$desk_tmp/play/"
+  (cd "$desk_tmp/play" && ulimit -c unlimited && exec env "${driver[@]}" SDL_AUDIODRIVER=dummy "$binary") \
+    > "$desk_tmp/out" 2> "$desk_tmp/err" &
   demo_pid=$!
   launched_ms=$(now_ms)
 }
@@ -202,6 +209,20 @@ windowed_and_whole() {
   window_state_is no "$1" && desktop_window_whole
 }
 
+# The window's title bar and every row of its picture in SHOT, where the
+# adapter can tell.
+title_bar_shown() {
+  declare -F desktop_title_bar > /dev/null || return 0
+  local told status
+  told=$(desktop_title_bar "$1")
+  status=$?
+  case $status in
+    0) echo "    the window shows its title bar: $told" ;;
+    2) ;;
+    *) run_fail "the window's title bar or picture is hidden: $told" ;;
+  esac
+}
+
 # Alt+Enter to a window the desktop shows whole; sets window_told (no: the
 # desktop tells no window state on this path).
 to_window() {
@@ -217,6 +238,7 @@ to_window() {
     # Whole again after a shot: a desktop may lay the window out more than
     # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
+    title_bar_shown "$desk_tmp/windowed.png"
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
   fi
@@ -344,6 +366,26 @@ show_stacks() {
   timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 12" 2> /dev/null | grep -E '^(Thread|#)' | sed 's/^/      /' | head -60
 }
 
+# A demo ended by a signal (STATUS above 128): the signal, and the stack of
+# each of its threads from its core, where gdb is installed and the kernel
+# wrote the core into the demo's folder; else where the kernel sends cores.
+show_crash() {
+  local status=$1 core
+  [ "$status" -gt 128 ] || return 0
+  run_fail "the demo was ended by SIG$(kill -l "$((status - 128))") (status $status); its standard error: $(head -c 300 "$desk_tmp/err")"
+  core=$(find "$desk_tmp/play" -maxdepth 1 -name 'core*' -type f | head -1)
+  if [ -z "$core" ]; then
+    echo "    no core in its folder; the kernel's core pattern is $(cat /proc/sys/kernel/core_pattern)"
+  elif command -v gdb > /dev/null; then
+    echo "    from its core, the crashing thread, then every thread:"
+    timeout 120 gdb -batch -ex "set print frame-arguments none" -ex "bt 20" -ex "thread apply all bt 12" \
+      "$binary" "$core" 2> /dev/null | grep -E '^(Program terminated|Thread|#)' | cut -c 1-200 | sed 's/^/      /' |
+      head -150
+  else
+    echo "    its core is $core (gdb is not installed to read it)"
+  fi
+}
+
 # end_with_desktop: stops the compositor under the running demo, which must
 # end within lost_ms of the compositor's end with status 1 and the message.
 end_with_desktop() {
@@ -373,7 +415,8 @@ end_with_desktop() {
   local late=$((end_ms - gone_ms))
   echo "    desktop stopped: the compositor took $((gone_ms - stop_ms)) ms to end, the demo ended $((end_ms - stop_ms)) ms after the stop with status $status"
   [ "$late" -le "$lost_ms" ] || run_fail "the demo ended $late ms after its desktop, more than $lost_ms ms"
-  [ "$status" -eq 1 ] || run_fail "the demo ended with status $status, not 1"
+  show_crash "$status"
+  [ "$status" -eq 1 ] || [ "$status" -gt 128 ] || run_fail "the demo ended with status $status, not 1"
   [ "$(cat "$desk_tmp/err")" = "$lost_message" ] ||
     run_fail "the demo did not say \"$lost_message\" alone (its standard error: $(head -c 300 "$desk_tmp/err"))"
 }

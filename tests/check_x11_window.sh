@@ -5,7 +5,9 @@
 # time while the opening logo rests (from about 7 s to 13 s), and the demo
 # must end with status 0 on SIGTERM. The demo sets its gamma as SDL 1.2
 # programs did (KIVUREL_GAMMA=hardware), through the window's colour map,
-# which Xvfb keeps apart from the pixels it shows. Leaves the screenshot for
+# which Xvfb keeps apart from the pixels it shows. It is shown through SDL's
+# OpenGL renderer, as on a machine with a GPU (without one the demo presents
+# in software, which the other X11 checks see). Leaves the screenshot for
 # anyone who wants to look.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,12 +39,13 @@ run_in_session() {
 
   local started
   started=$(now_ms)
-  (cd "$data_dir" && exec env SDL_AUDIODRIVER=dummy KIVUREL_GAMMA=hardware "$binary") > "$tmp/out" 2>&1 &
+  (cd "$data_dir" && exec env SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=opengl KIVUREL_GAMMA=hardware "$binary") > "$tmp/out" 2>&1 &
   pid=$!
   wait_for 60 "the demo's window" window_shown_or_gone "$pid" || fail "no window called \"$caption\""
   local shown
   shown=$(now_ms)
   kill -0 "$pid" 2>/dev/null || fail "the demo ended before it showed a window: $(cat "$tmp/out")"
+  grep -q libGLX "/proc/$pid/maps" || fail "the demo shows its window without OpenGL, though SDL_RENDER_DRIVER=opengl"
   wait_for 30 "the window to cover the screen" window_covers_screen ||
     fail "the window is $(geometry -name "$caption") on a $size screen: the picture is cropped"
 

@@ -5,6 +5,7 @@
 // many displays accept them and apply none (Xwayland) or reject them
 // (Wayland, SDL's dummy driver), so they are only used on request.
 #include "display/display.h"
+#include "display/display_presentation.h"
 #include "display/display_x11.h"
 #include "display/gamma_avx512.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 SDL_Surface *screen = nullptr;
 bool display_software_gamma = false;
@@ -40,6 +42,50 @@ int display_window_w = 0, display_window_h = 0;
 int display_screen_w = 0, display_screen_h = 0;
 static bool window_size_asked = false;
 static bool window_size_due = false;  // left full screen, the desktop not yet heard from
+
+static bool display_on_wayland(void)
+{
+    char driver[32] = "";
+    return SDL_VideoDriverName(driver, sizeof driver) && strcmp(driver, "wayland") == 0;
+}
+
+// The longest a new window waits for its desktop to show it.
+static const Uint32 window_shown_within_ms = 1000;
+
+// Whether the desktop has given the window the keyboard, which it does once
+// it has shown and placed it; the event stays queued for the main loop.
+static bool window_focused(void)
+{
+    SDL_Event events[8];
+    int count = SDL_PeepEvents(events, 8, SDL_PEEKEVENT, SDL_ACTIVEEVENTMASK);
+    for (int i = 0; i < count; i++)
+        if (events[i].active.gain && (events[i].active.state & SDL_APPINPUTFOCUS))
+            return true;
+    return false;
+}
+
+// A Wayland desktop places a window when it first shows it; one asked for
+// full screen before that has no place of its own, and GNOME puts it,
+// leaving full screen, in the top left corner, its title bar and the
+// picture's first rows under the top bar. There the window is drawn until
+// the desktop has shown it (a window sent to full screen before that
+// stayed a window on the next Alt+Enter), then goes full screen, and
+// Alt+Enter brings it back to its place.
+SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags)
+{
+    bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
+    if (!place_first)
+        return SDL_SetVideoMode(width, height, bpp, flags);
+    SDL_Surface *window = SDL_SetVideoMode(width, height, bpp, flags & ~SDL_FULLSCREEN);
+    if (!window)
+        return nullptr;
+    Uint32 since = SDL_GetTicks();
+    do {
+        SDL_Flip(window);
+        SDL_PumpEvents();
+    } while (!window_focused() && SDL_GetTicks() - since < window_shown_within_ms);
+    return SDL_SetVideoMode(width, height, bpp, flags);
+}
 
 // The window follows whatever size the desktop gives it (a tile, a viewer's
 // resize): it is resizable, and SDL scales the picture into it with its
@@ -211,5 +257,6 @@ void display_flip(void)
 {
     if (display_software_gamma)
         display_apply_gamma(screen, display_gamma);
+    display_pace_flip();
     SDL_Flip(screen);
 }

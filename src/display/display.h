@@ -14,6 +14,11 @@ enum { DEMO_WIDTH = 640, DEMO_HEIGHT = 400, DEMO_BPP = 16 };  // pixels, pixels,
 // screen_w x screen_h screen, at least 1: the size of a window to watch in.
 int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
 
+// SDL_SetVideoMode, where a full-screen window on native Wayland shows
+// first as a window for one frame, so that the desktop gives it a place to
+// come back to when it leaves full screen.
+SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags);
+
 // The size a window asks the desktop for, in pixels, and the screen it is
 // centred on (start-up sets them; a window no larger than the mode asks
 // for nothing).

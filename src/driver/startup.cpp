@@ -3,6 +3,7 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
+#include "display/display_presentation.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 
@@ -159,6 +160,7 @@ int demo_startup(void)
 {
     heap_prefer_huge_pages();
     ask_for_vsync();
+    display_choose_presentation();
     display_gamma_ramps = gamma_ramps_requested();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
@@ -167,7 +169,7 @@ int demo_startup(void)
     register_sdl_quit();
     end_when_display_lost();
     assets_start_decoding();
-    screen = SDL_SetVideoMode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
+    screen = display_set_video_mode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
     SDL_WM_SetCaption(WINDOW_CAPTION, "");
     if (!screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());

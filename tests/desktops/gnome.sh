@@ -234,6 +234,47 @@ desktop_window_whole() {
   [ "${frame%x*}" -ge "${drawn%x*}" ] && [ "${frame#*x}" -ge "${drawn#*x}" ]
 }
 
+# The rows of SHOT (a PNG of the screen) where a band of libdecor's title
+# bar colour (its cairo plugin's, 8,7,6 for the focused window) spans WIDTH
+# pixels, give or take two: "TOP BOTTOM LEFT RIGHT", the last such band.
+gnome_title_bar_rows() {
+  local size
+  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1") || return
+  ffmpeg -v error -nostdin -i "$1" -vf format=rgb24 -f rawvideo - | od -An -v -tu1 -w$((${size%x*} * 3)) |
+    awk -v want="$2" '
+      function near(v, c) { return v >= c - 2 && v <= c + 2 }
+      BEGIN { top = -1 }
+      {
+        n = 0; lo = -1
+        for (i = 1; i <= NF; i += 3)
+          if (near($i, 8) && near($(i + 1), 7) && near($(i + 2), 6)) { n++; x = (i - 1) / 3; if (lo < 0) lo = x; hi = x }
+        if (n >= want / 2 && hi - lo + 1 >= want - 2 && hi - lo + 1 <= want + 2) {
+          if (top < 0 || NR - 1 != last + 1) { top = NR - 1; left = lo; right = hi }
+          last = NR - 1
+        }
+      }
+      END { if (top >= 0) print top, last, left, right }'
+}
+
+# On native Wayland GNOME draws no title bars: SDL draws one through libdecor
+# (with its cairo plugin). SHOT, the screen with the window after Alt+Enter,
+# must show that bar, as wide as what the client draws and as high as GNOME's
+# frame is beyond it, and below it every row the client draws, on screen
+# (a window put at the top left corner has its bar and first rows under the
+# top bar). Status 2 through Xwayland, where GNOME draws the frame itself.
+desktop_title_bar() {
+  local shot=$1 type frame focused drawn bar top bottom left right
+  read -r type frame focused < <(gjs -c "$gnome_gjs" windows "$caption")
+  [ "$type" = 0 ] || { echo "not a Wayland window: GNOME draws its frame"; return 2; }
+  drawn="$(gnome_drawn_size "$type" "$focused")"
+  [ -n "$drawn" ] || { echo "what the client draws is unknown (focused: $focused)"; return 1; }
+  bar=$(gnome_title_bar_rows "$shot" "${drawn%x*}")
+  [ -n "$bar" ] || { echo "no title bar ${drawn%x*} pixels wide on the screen (GNOME's frame $frame, the client draws $drawn)"; return 1; }
+  read -r top bottom left right <<< "$bar"
+  echo "a title bar in rows $top to $bottom, x $left to $right; the client's ${drawn#*x} rows below it end at row $((bottom + ${drawn#*x})) (GNOME's frame $frame)"
+  [ $((bottom - top + 1 + ${drawn#*x})) -eq "${frame#*x}" ] && [ $((bottom + ${drawn#*x})) -lt "${gnome_size#*x}" ]
+}
+
 # Full screen, as far as GNOME tells: the frame is the monitor.
 desktop_window_fullscreen() {
   local frame
