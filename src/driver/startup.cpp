@@ -53,11 +53,10 @@ static int end_on_lost_connection(Display *)
 
 static int (*x_error_text)(Display *, int, char *, int) = nullptr;
 
-// KIVUREL_DEBUG=1 (any value but empty or 0) adds what the display said
-// to the message of its end.
-static bool debug_requested(void)
+// A switch in the environment: set to anything but empty or 0.
+static bool switch_set(const char *name)
 {
-    const char *value = getenv("KIVUREL_DEBUG");
+    const char *value = getenv(name);
     return value && *value && strcmp(value, "0") != 0;
 }
 
@@ -70,7 +69,7 @@ static bool debug_requested(void)
 // is for KIVUREL_DEBUG.
 static int end_on_refused_request(Display *display, XErrorEvent *error)
 {
-    if (debug_requested()) {
+    if (switch_set("KIVUREL_DEBUG")) {
         char text[160] = "";
         if (x_error_text)
             x_error_text(display, error->error_code, text, sizeof text);
@@ -121,14 +120,6 @@ static void ask_for_vsync(void)
     setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
 }
 
-// KIVUREL_WINDOW=1 (what `kivurel --window` sets) plays in a window; unset,
-// empty or 0, the demo takes the full screen.
-static bool window_requested(void)
-{
-    const char *value = getenv("KIVUREL_WINDOW");
-    return value && *value && strcmp(value, "0") != 0;
-}
-
 // A window is SDL12COMPAT_WINDOW_SCALING times the mode's size, at the start
 // or when switched to from full screen: the largest whole factor that fits
 // the desktop, read by SDL_GetVideoInfo after SDL_Init, unless the user set
@@ -146,14 +137,15 @@ static void ask_for_window_scale(void)
     display_screen_h = desktop->current_h;
 }
 
-// Resizable, in a window and in full screen alike (Alt+Enter keeps the
-// window's flags): the viewer or a tiling desktop may give the window any
-// size, and SDL scales the picture into it.
+// KIVUREL_WINDOW=1 (what `kivurel --window` sets) plays in a window,
+// otherwise full screen. Resizable in both (Alt+Enter keeps the window's
+// flags): the viewer or a tiling desktop may give the window any size, and
+// SDL scales the picture into it.
 static Uint32 video_mode_flags(void)
 {
     ask_for_window_scale();
     Uint32 flags = SDL_HWSURFACE | SDL_RESIZABLE;
-    return window_requested() ? flags : flags | SDL_FULLSCREEN;
+    return switch_set("KIVUREL_WINDOW") ? flags : flags | SDL_FULLSCREEN;
 }
 
 int demo_startup(void)
