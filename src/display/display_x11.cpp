@@ -10,23 +10,29 @@
 #include <dlfcn.h>
 #include <X11/Xlib.h>   // the types; Xlib itself is loaded by SDL
 
+void *display_x11_function(const char *name)
+{
+    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
+    if (!xlib)
+        return nullptr;
+    void *function = dlsym(xlib, name);
+    dlclose(xlib);  // only drops the count this call took: SDL keeps it loaded
+    return function;
+}
+
 bool display_x11_place_window(int x, int y, int w, int h)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
         return false;
-    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
-    if (!xlib)
+    auto move_resize = (int (*)(Display *, Window, int, int, unsigned, unsigned))display_x11_function("XMoveResizeWindow");
+    auto flush = (int (*)(Display *))display_x11_function("XFlush");
+    if (!move_resize || !flush)
         return false;
-    auto move_resize = (int (*)(Display *, Window, int, int, unsigned, unsigned))dlsym(xlib, "XMoveResizeWindow");
-    auto flush = (int (*)(Display *))dlsym(xlib, "XFlush");
-    if (move_resize && flush) {
-        info.info.x11.lock_func();
-        move_resize(info.info.x11.display, info.info.x11.window, x, y, (unsigned)w, (unsigned)h);
-        flush(info.info.x11.display);
-        info.info.x11.unlock_func();
-    }
-    dlclose(xlib);
-    return move_resize && flush;
+    info.info.x11.lock_func();
+    move_resize(info.info.x11.display, info.info.x11.window, x, y, (unsigned)w, (unsigned)h);
+    flush(info.info.x11.display);
+    info.info.x11.unlock_func();
+    return true;
 }

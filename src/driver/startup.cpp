@@ -4,13 +4,13 @@
 #include "driver/heap.h"
 #include "display/display.h"
 #include "display/display_presentation.h"
+#include "display/display_x11.h"
 #include "driver/main_loop.h"
 #include "music/music.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 #include <X11/Xlib.h>   // the handlers' types; Xlib itself is loaded by SDL
@@ -85,17 +85,13 @@ static int end_on_refused_request(Display *display, XErrorEvent *error)
 // which would only pass the error on to Xlib's default.
 static void end_when_display_lost(void)
 {
-    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
-    if (!xlib)
-        return;
-    auto set_io_handler = (XIOErrorHandler(*)(XIOErrorHandler))dlsym(xlib, "XSetIOErrorHandler");
-    auto set_error_handler = (XErrorHandler(*)(XErrorHandler))dlsym(xlib, "XSetErrorHandler");
-    x_error_text = (int (*)(Display *, int, char *, int))dlsym(xlib, "XGetErrorText");
+    auto set_io_handler = (XIOErrorHandler(*)(XIOErrorHandler))display_x11_function("XSetIOErrorHandler");
+    auto set_error_handler = (XErrorHandler(*)(XErrorHandler))display_x11_function("XSetErrorHandler");
+    x_error_text = (int (*)(Display *, int, char *, int))display_x11_function("XGetErrorText");
     if (set_io_handler)
         set_io_handler(end_on_lost_connection);
     if (set_error_handler)
         set_error_handler(end_on_refused_request);
-    dlclose(xlib);
 }
 
 // KIVUREL_GAMMA=hardware sends the gamma to the display's ramps, as SDL 1.2
