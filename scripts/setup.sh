@@ -12,7 +12,7 @@ KIVUREL_BUILD="$KIVUREL_ROOT/build"
 DEMO_LIBRARY_PACKAGES=(libsdl1.2-compat-dev libsdl-image1.2-dev libx11-dev libmpg123-dev libsoxr-dev libpulse-dev libpng-dev)
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkgconf
   "${DEMO_LIBRARY_PACKAGES[@]}" libmp3lame-dev
   libcairo2-dev libfreetype-dev libimagequant-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev
@@ -32,7 +32,7 @@ ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACK
 # the software centres' description; the archive's run paths (patchelf).
 RELEASE_PACKAGES=(dpkg-dev debhelper desktop-file-utils appstream patchelf)
 # shellcheck disable=SC2034
-TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-14-dev
+TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-dev
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
   gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols

@@ -15,7 +15,7 @@ seconds="${FUZZ_SECONDS:-60}"
 regressions="$here/fuzz/regressions"
 
 if ! command -v clang++ >/dev/null; then
-  echo "check_fuzz: clang++ is missing (Debian packages clang and libclang-rt-14-dev)" >&2
+  echo "check_fuzz: clang++ is missing (Debian packages clang and libclang-rt-dev)" >&2
   exit 1
 fi
 
