@@ -1,28 +1,44 @@
 #!/bin/bash
 # The README's commands, run as a newcomer runs them on a machine that has
-# nothing yet: a minimal Debian 12 root (debootstrap --variant=minbase, from
-# the mirror this machine's apt uses) with a clone of this checkout in it.
+# nothing yet: a minimal Debian root (debootstrap --variant=minbase, from
+# the mirror this machine's apt uses) of the release given, Debian 12
+# (bookworm, the default) or Debian 13 (trixie), with a clone of this
+# checkout in it.
 #   ./play.sh     installs, builds and plays (SDL's dummy drivers): the demo
 #                 must still be playing 20 s after it starts, and end with
 #                 status 0 on SIGTERM
 #   the test packages, installed as ./test.sh installs them, and the quick lane
-#   ./package.sh  writes the Debian packages (dpkg-buildpackage) and the
-#                 release archive
+#   ./package.sh  writes the Debian packages (dpkg-buildpackage) and, where
+#                 the release's build can keep the archive's glibc promise,
+#                 the release archive
 # Then the release archive, unpacked into a second copy of the minimal root
 # with no package added, must play there the same way; and with only xvfb and
 # openbox added, play in a real X window that fills the screen. Last, apt
 # installs both packages in a third copy, and the installed demo plays.
 #
+# On a release that is not this machine's (Debian 13 here), beside those:
+#   the slow checks a release's own tools judge: the sanitizers, the release
+#   and package checks and the desktops with their screenshots
+#   ./capture.sh  writes a video (of the first seconds)
+#   the pictures and music it generated, against this machine's build's
+#   this machine's release files (KIVUREL_RELEASE_DIR, which ./test.sh's
+#   release check leaves in build/release-check): its archive plays in the
+#   bare root in place of one packed there, and its packages install with
+#   apt in a fourth copy and play
+#
 # A machine that has every package already cannot show a missing install
 # step; this can. It takes ten minutes on an idle two-core machine (up to
-# forty on a busy one), too long for ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap,
-# chroot, mounts): elsewhere, or where the Debian archive cannot be reached,
-# it skips with status 77. It prints how long each step took.
+# forty on a busy one), too long for ./test.sh: CI runs it after ./test.sh
+# (.ci/run). Root only (debootstrap, chroot, mounts): elsewhere, or where
+# the Debian archive cannot be reached, it skips with status 77. It prints
+# how long each step took.
 #
+#   check_fresh_debian.sh [bookworm|trixie]
 #   KIVUREL_FRESH_DIR       where the roots are made (default /var/tmp);
 #                           they are removed at the end
-#   KIVUREL_FRESH_PRISTINE  a minimal root made before, copied instead of
-#                           running debootstrap (for working on this check)
+#   KIVUREL_FRESH_PRISTINE  a minimal root of that release made before,
+#                           copied instead of running debootstrap (for
+#                           working on this check)
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -36,22 +52,31 @@ skip() {
   exit 77
 }
 unset DISPLAY   # set again for the X window's check only
+release="${1:-bookworm}"
+case "$release" in
+  bookworm) release_name="Debian 12" ;;
+  trixie) release_name="Debian 13" ;;
+  *) echo "usage: check_fresh_debian.sh [bookworm|trixie]" >&2; exit 2 ;;
+esac
+# shellcheck source=/dev/null
+host_release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 [ "$(id -u)" -eq 0 ] || skip "making and entering a Debian root needs root (debootstrap, chroot, mounts)"
 for tool in debootstrap chroot git xwininfo xmessage; do
   command -v "$tool" > /dev/null || skip "$tool is missing (scripts/setup.sh's TEST_PACKAGES install it)"
 done
 
-# The mirror of bookworm in this machine's apt sources, one-line or deb822.
+# The mirror of this machine's release in its apt sources, one-line or
+# deb822: the roots of either release come from the same archive.
 host_mirror() {
   local file
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$file" ] || continue
-    awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") { print $2; exit } }' "$file"
+    awk -v release="$host_release" '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == release) { print $2; exit } }' "$file"
   done
   for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
-    awk 'BEGIN { RS = "" }
-         /(^|\n)Types:[^\n]*deb( |\n|$)/ && /(^|\n)Suites:[^\n]* bookworm( |\n|$)/ {
+    awk -v release="$host_release" 'BEGIN { RS = "" }
+         /(^|\n)Types:[^\n]*deb( |\n|$)/ && $0 ~ "(^|\n)Suites:[^\n]* " release "( |\n|$)" {
            match($0, /URIs: *[^ \n]+/); uri = substr($0, RSTART, RLENGTH); sub(/URIs: */, "", uri)
            print uri; exit }' "$file"
   done
@@ -96,7 +121,7 @@ trap 'exit 143' TERM HUP
 source "$here/step_timing.sh"
 
 reach_archive() {
-  timeout 120 /usr/lib/apt/apt-helper download-file "$mirror/dists/bookworm/InRelease" "$work/InRelease" \
+  timeout 120 /usr/lib/apt/apt-helper download-file "$mirror/dists/$release/InRelease" "$work/InRelease" \
     > "$logs/reach.log" 2>&1
 }
 reach_archive || { cat "$logs/reach.log"; skip "the Debian archive at $mirror cannot be reached"; }
@@ -108,13 +133,13 @@ make_pristine() {
     cp -a "$KIVUREL_FRESH_PRISTINE" "$pristine"
     return
   fi
-  nice debootstrap --variant=minbase bookworm "$pristine" "$mirror" > "$logs/debootstrap.log" 2>&1 ||
+  nice debootstrap --variant=minbase "$release" "$pristine" "$mirror" > "$logs/debootstrap.log" 2>&1 ||
     { tail -20 "$logs/debootstrap.log"; return 1; }
 }
 
 # A copy of the minimal root that apt works in as it does here (the same
-# sources and settings, this machine's name server), with its own terminals
-# and shared memory.
+# sources, of the root's release, and settings, this machine's name server),
+# with its own terminals and shared memory.
 new_root() {
   local new="$1"
   cp -a "$pristine" "$new"
@@ -122,6 +147,7 @@ new_root() {
   rm -f "$new/etc/apt/sources.list"   # debootstrap's, in place of this machine's
   [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$new/etc/apt/sources.list"
   cp -a /etc/apt/sources.list.d/. "$new/etc/apt/sources.list.d/"
+  [ "$release" = "$host_release" ] || release_sources "$new"
   cp -a /etc/apt/apt.conf.d/. "$new/etc/apt/apt.conf.d/"
   cp -a /etc/apt/trusted.gpg.d/. "$new/etc/apt/trusted.gpg.d/"
   ln -sf pts/ptmx "$new/dev/ptmx"
@@ -129,6 +155,15 @@ new_root() {
     mount_in sysfs sysfs "$new/sys" ro,nosuid,nodev,noexec &&
     mount_in devpts devpts "$new/dev/pts" newinstance,ptmxmode=0666,mode=620 &&
     mount_in tmpfs shm "$new/dev/shm" mode=1777,nosuid,nodev
+}
+# This machine's Debian sources (the release, its updates and its security
+# suite) name the root's release instead.
+release_sources() {
+  local file
+  for file in "$1/etc/apt/sources.list" "$1"/etc/apt/sources.list.d/*.list "$1"/etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && sed -i -E "s/(^|[[:space:]])$host_release(-updates|-security|-backports)?([[:space:]]|\$)/\1$release\2\3/g" "$file"
+  done
+  return 0
 }
 mount_in() {
   mount -t "$1" -o "$4" "$2" "$3" || return 1
@@ -243,9 +278,65 @@ package() {
   debs=("$checkout/dist/kivurel_${version}_amd64.deb" "$checkout/dist/kivurel-data_${version}_all.deb")
   archive_name="kivurel-$version-linux-x86_64"
   archive="$checkout/dist/$archive_name.tar.gz"
-  { [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ] && [ -s "$archive" ]; } ||
-    { ls -l "$checkout/dist"; echo "FAILED: the release files are missing"; return 1; }
-  ls -l "${debs[@]}" "$archive"
+  { [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ]; } ||
+    { ls -l "$checkout/dist"; echo "FAILED: the packages are missing"; return 1; }
+  ls -l "${debs[@]}"
+  if [ -s "$archive" ]; then
+    ls -l "$archive"
+    return
+  fi
+  # A release whose build would break the archive's glibc promise packs
+  # none, and says so; the other release's archive is played instead.
+  grep -q "$no_archive_notice" "$logs/package.log" ||
+    { cat "$logs/package.log"; echo "FAILED: no release archive, and ./package.sh did not say why"; return 1; }
+  grep "$no_archive_notice" "$logs/package.log"
+  [ "$release" != "$host_release" ] || { echo "FAILED: this machine's release packs no archive"; return 1; }
+  archive="$other_release_dir/$archive_name.tar.gz"
+  [ -s "$archive" ] || { echo "FAILED: no archive of this machine's release in $other_release_dir either"; return 1; }
+  echo "the archive played below is this machine's release's: $archive"
+}
+
+# The checks whose verdict depends on the release's own tools and desktops,
+# run there; none may be skipped.
+slow_checks() {
+  in_root "$build_root" "$logs/slow.log" \
+    "ctest --test-dir build -R '^($release_checks)\$' -j2 --output-on-failure"
+  local status=$?
+  grep 'tests passed, ' "$logs/slow.log"
+  sed -n '/^The following tests/,$p' "$logs/slow.log"
+  [ "$status" -eq 0 ] || { tail -120 "$logs/slow.log"; return 1; }
+  ! grep -q 'Skipped\|Not Run' "$logs/slow.log" || { echo "FAILED: a check was skipped there"; return 1; }
+}
+
+# The README's "Make a video", for the first seconds: the video has them.
+capture_video() {
+  in_root "$build_root" "$logs/capture.log" "./capture.sh --to 4 -o /root/first-seconds.mp4" ||
+    { tail -30 "$logs/capture.log"; return 1; }
+  local seconds
+  seconds="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$build_root/root/first-seconds.mp4")"
+  awk -v s="$seconds" 'BEGIN { exit !(s >= 3.9 && s <= 4.2) }' ||
+    { echo "FAILED: the video lasts ${seconds:-nothing}, not 4 s"; return 1; }
+  echo "ok: ./capture.sh wrote 4 s of video ($seconds s)"
+}
+
+# This machine's release's packages, installed with apt in a fourth copy.
+other_root="$work/other-root"
+other_packages_installed() {
+  local version
+  version="$(dpkg-parsechangelog -l "$checkout/debian/changelog" -S Version)"
+  local other=("$other_release_dir/kivurel_${version}_amd64.deb" "$other_release_dir/kivurel-data_${version}_all.deb")
+  { [ -s "${other[0]}" ] && [ -s "${other[1]}" ]; } ||
+    { echo "FAILED: no packages of this machine's release in $other_release_dir (./test.sh's release check makes them)"; return 1; }
+  new_root "$other_root" && cp "${other[@]}" "$other_root/root/" || return 1
+  # shellcheck disable=SC2016  # expanded in the root
+  in_root "$other_root" "$logs/apt-install-other.log" \
+    'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /root/kivurel_*.deb /root/kivurel-data_*.deb' ||
+    { tail -30 "$logs/apt-install-other.log"; return 1; }
+}
+other_installed_plays() {
+  (exec_in_root "$other_root" "cd /tmp && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec kivurel") \
+    > "$logs/other-installed.log" 2>&1 &
+  plays $! "$other_root/usr/libexec/kivurel/kivurel" "$other_root/usr/share/kivurel" "$logs/other-installed.log" 120
 }
 
 # The archive unpacked in /opt of a root that only ran debootstrap.
@@ -352,11 +443,18 @@ installed_plays() {
   plays $! "$install_root/usr/libexec/kivurel/kivurel" "$install_root/usr/share/kivurel" "$logs/installed.log" 120
 }
 
-step "a minimal Debian 12 root (debootstrap minbase)" make_pristine
+no_archive_notice="packs no release archive"
+other_release_dir="${KIVUREL_RELEASE_DIR:-$root/build/release-check}"
+release_checks="check_sanitizers|check_thread_sanitizer|check_fuzz|check_release|check_package_install|check_desktops|check_weston"
+step "a minimal $release_name root (debootstrap minbase)" make_pristine
 step "a copy of it with this checkout cloned in" build_root_ready
 step "./play.sh: packages, build, data, 20 s of the demo" play
 step "the test packages, as ./test.sh installs them" test_packages
 step "the quick lane" quick_lane
+if [ "$release" != "$host_release" ]; then
+  step "the slow checks of $release_name's own tools and desktops" slow_checks
+  step "./capture.sh, the first 4 s" capture_video
+fi
 step "./package.sh" package
 step "the archive in a root with no package added" unpack_archive
 step "ldd of the archive's binaries there" archive_libraries_found
@@ -365,5 +463,9 @@ step "xvfb and openbox added" add_x
 step "the archive plays in a real X window" archive_plays_in_x
 step "apt installs both packages in a third copy of the minimal root" packages_installed
 step "the installed demo plays there (dummy drivers)" installed_plays
+if [ "$release" != "$host_release" ]; then
+  step "apt installs this machine's release's packages in a fourth copy" other_packages_installed
+  step "they play there (dummy drivers)" other_installed_plays
+fi
 print_timings
-echo "ok: from nothing, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"
+echo "ok: from nothing on $release_name, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"
