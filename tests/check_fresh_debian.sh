@@ -148,7 +148,7 @@ new_root() {
   [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$new/etc/apt/sources.list"
   cp -a /etc/apt/sources.list.d/. "$new/etc/apt/sources.list.d/"
   [ "$release" = "$host_release" ] || release_sources "$new"
-  cp -a /etc/apt/apt.conf.d/. "$new/etc/apt/apt.conf.d/"
+  local_apt_settings "$new/etc/apt/apt.conf.d"
   cp -a /etc/apt/trusted.gpg.d/. "$new/etc/apt/trusted.gpg.d/"
   ln -sf pts/ptmx "$new/dev/ptmx"
   mount_in proc proc "$new/proc" nosuid,nodev,noexec &&
@@ -156,12 +156,21 @@ new_root() {
     mount_in devpts devpts "$new/dev/pts" newinstance,ptmxmode=0666,mode=620 &&
     mount_in tmpfs shm "$new/dev/shm" mode=1777,nosuid,nodev
 }
+# This machine's own apt settings, not those a package installed here: a
+# package's file of another release (appstream's, say) would stop dpkg at
+# its configuration file in the root.
+local_apt_settings() {
+  local file
+  for file in /etc/apt/apt.conf.d/*; do
+    dpkg -S "$file" > /dev/null 2>&1 || cp -a "$file" "$1/"
+  done
+}
 # This machine's Debian sources (the release, its updates and its security
 # suite) name the root's release instead.
 release_sources() {
   local file
   for file in "$1/etc/apt/sources.list" "$1"/etc/apt/sources.list.d/*.list "$1"/etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && sed -i -E "s/(^|[[:space:]])$host_release(-updates|-security|-backports)?([[:space:]]|\$)/\1$release\2\3/g" "$file"
+    [ -f "$file" ] && sed -i -E "s/\\b$host_release(-updates|-security|-backports)?\\b/$release\\1/g" "$file"
   done
   return 0
 }
