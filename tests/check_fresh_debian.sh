@@ -305,16 +305,16 @@ package() {
   echo "the archive played below is this machine's release's: $archive"
 }
 
-# The checks whose verdict depends on the release's own tools and desktops,
-# run there; none may be skipped.
-slow_checks() {
-  in_root "$build_root" "$logs/slow.log" \
-    "ctest --test-dir build -R '^($release_checks)\$' -j2 --output-on-failure"
+# ./test.sh, every test of it: on another release than this machine's, the
+# sanitizers, the release checks and the desktops are judged by that
+# release's own tools and compositors. None may be skipped.
+all_tests() {
+  in_root "$build_root" "$logs/test.log" ./test.sh
   local status=$?
-  grep 'tests passed, ' "$logs/slow.log"
-  sed -n '/^The following tests/,$p' "$logs/slow.log"
-  [ "$status" -eq 0 ] || { tail -120 "$logs/slow.log"; return 1; }
-  ! grep -q 'Skipped\|Not Run' "$logs/slow.log" || { echo "FAILED: a check was skipped there"; return 1; }
+  grep 'tests passed, ' "$logs/test.log"
+  sed -n '/^The following tests/,$p' "$logs/test.log"
+  [ "$status" -eq 0 ] || { tail -150 "$logs/test.log"; return 1; }
+  ! grep -q '\*\*\*Skipped\|\*\*\*Not Run' "$logs/test.log" || { echo "FAILED: a test was skipped there"; return 1; }
 }
 
 # The README's "Make a video", for the first seconds: the video has them.
@@ -454,14 +454,14 @@ installed_plays() {
 
 no_archive_notice="packs no release archive"
 other_release_dir="${KIVUREL_RELEASE_DIR:-$root/build/release-check}"
-release_checks="check_sanitizers|check_thread_sanitizer|check_fuzz|check_release|check_package_install|check_desktops|check_weston"
 step "a minimal $release_name root (debootstrap minbase)" make_pristine
 step "a copy of it with this checkout cloned in" build_root_ready
 step "./play.sh: packages, build, data, 20 s of the demo" play
 step "the test packages, as ./test.sh installs them" test_packages
-step "the quick lane" quick_lane
-if [ "$release" != "$host_release" ]; then
-  step "the slow checks of $release_name's own tools and desktops" slow_checks
+if [ "$release" = "$host_release" ]; then
+  step "the quick lane (./test.sh runs the rest on this machine)" quick_lane
+else
+  step "./test.sh: every test, none skipped" all_tests
   step "./capture.sh, the first 4 s" capture_video
 fi
 step "./package.sh" package
