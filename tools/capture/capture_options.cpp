@@ -48,10 +48,10 @@ static const char *USAGE =
     "Needs ffmpeg for the video. The same command writes the same bytes every run.\n";
 
 // How long ffmpeg may take no input and write nothing before the capture
-// stops it. A healthy one is never idle for more than a few seconds: it
-// takes the next frame within one frame's encoding (under a second at
-// 7680x4320 on two busy cores), and starting or writing the index at the end
-// takes seconds. A minute is many times that, and a hung one still ends soon.
+// stops it. A healthy one is never idle for long: it takes each frame as it
+// encodes the one before, and at the end encodes the few frames it holds.
+// At 7680x4320 on two busy cores its longest pause was 1.8 s, at the end; a
+// minute is over thirty times that, and a hung ffmpeg still ends soon.
 static const double FFMPEG_TIMEOUT = 60.0;   // seconds
 
 static int usage_error(const char *format, const char *detail)
