@@ -362,23 +362,37 @@ TEST(SoundDiff, PassesOnlyWithinOneStepAndTheSameLength)
     }
 }
 
-TEST(Capture, FailingOrMissingFfmpegLeavesNoFile)
+// Stand-ins for an ffmpeg that refuses an option, dies, stops reading, hangs
+// at once or once it has read everything, and for none at all: each ends the
+// capture with status 1, its line and no file. The one that hangs at once
+// leaves a partial video first, which must go too.
+TEST(Capture, FfmpegThatFailsHangsOrIsMissingLeavesNoFile)
 {
-    std::string fake = test_temp_dir("fake-ffmpeg");
-    ASSERT_TRUE(test_write_file(fake + "/ffmpeg", "#!/bin/sh\nexit 1\n"));
-    chmod((fake + "/ffmpeg").c_str(), 0755);
-    struct { const char *path; const char *message; } cases[] = {
-        {"", "ffmpeg failed with exit status 1"},
-        {"/nonexistent", "ffmpeg was not found"},
+    const std::string idle = "ffmpeg took no input and wrote nothing for 2 s while ";
+    struct { const char *name, *script; std::string message; } cases[] = {
+        {"refuses an option", "echo \"Unrecognized option 'nofind_stream_info'.\" >&2\nexit 8\n",
+         "ffmpeg failed with exit status 8 while encoding the video; no video written"},
+        {"dies at once", "kill -KILL $$\n", "ffmpeg was killed by signal 9 while encoding the video"},
+        {"hangs at once", "for output; do :; done\necho partial > \"$output\"\nsleep infinity\n",
+         idle + "encoding the video; stopped it, no video written"},
+        {"stops reading and hangs", "exec 0<&- 3<&-\nsleep infinity\n", idle + "encoding the video"},
+        {"hangs once it has read everything", "cat <&3 > /dev/null &\ncat > /dev/null\nwait\nsleep infinity\n",
+         idle + "finishing the video"},
+        {"missing", nullptr, "ffmpeg was not found"},
     };
     for (auto c : cases) {
-        std::string path = *c.path ? c.path : fake + ":" + getenv("PATH");
+        std::string fake = test_temp_dir("fake-ffmpeg"), path = "/nonexistent";
+        if (c.script) {
+            ASSERT_TRUE(test_write_file(fake + "/ffmpeg", std::string("#!/bin/sh\n") + c.script));
+            chmod((fake + "/ffmpeg").c_str(), 0755);
+            path = fake + ":" + getenv("PATH");
+        }
         std::string dir = test_temp_dir("no-video");
-        RunResult r = capture({"--from", "5", "--to", "6", "--fps", "30", "--output", "out.mp4"}, dir,
-                              {"PATH=" + path});
-        EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_TRUE(dir_entries(dir).empty()) << c.message;
+        RunResult r = capture({"--from", "5", "--to", "6", "--fps", "30", "--output", "out.mp4",
+                               "--ffmpeg-timeout", "2"}, dir, {"PATH=" + path});
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("kivurel_capture: " + c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_TRUE(dir_entries(dir).empty()) << c.name;
     }
 }
 
@@ -405,13 +419,14 @@ TEST(Capture, HelpAndBadOptions)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--contact-sheet"), std::string::npos);
     EXPECT_NE(help.out.find("--hashes FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("--ffmpeg-timeout S"), std::string::npos);
     EXPECT_NE(help.out.find("s16le stereo at " + std::to_string(MUSIC_MIX_RATE) + " Hz"), std::string::npos)
         << help.out;
 
     std::vector<std::vector<std::string>> bad = {
         {"--bogus"}, {"--fps", "0"}, {"--fps"}, {"--size", "641x400"}, {"--size", "640"},
         {"--from", "7", "--to", "6"}, {"--stills", "1,,2"}, {"--to", "-3"}, {"stray"},
-        {"-o", "a.mp4", "--raw-video", "a.yuv"},
+        {"-o", "a.mp4", "--raw-video", "a.yuv"}, {"--ffmpeg-timeout", "0"}, {"--ffmpeg-timeout", "soon"},
     };
     for (auto args : bad) {
         args.insert(args.begin(), capture_binary());

@@ -20,6 +20,7 @@ struct CaptureOptions {
     std::string hashes;               // path for the frames' hashes, empty for none
     std::string raw_sound;            // path for the sound as raw s16le, empty for none
     std::string data_dir;
+    double ffmpeg_timeout;            // seconds ffmpeg may take no input and write nothing
 };
 
 // Parses the command line. Returns -1 to go on, otherwise the exit status
@@ -61,6 +62,19 @@ bool video_add_audio(const int16_t *samples, int frames);   // stereo frames
 bool video_finish(void);
 void video_abandon(void);
 
+// The ffmpeg child that makes the video, its input the frames on standard
+// input and, `with_sound`, the sound on ffmpeg_sound_pipe(). A write or the
+// wait at the end gives up when ffmpeg has neither taken input nor changed
+// `output` for `timeout` seconds. Each returns false after writing the
+// reason to standard error, and then has stopped ffmpeg.
+enum { FFMPEG_FRAMES, FFMPEG_SOUND };   // its inputs
+std::string ffmpeg_sound_pipe(void);
+bool ffmpeg_start(const std::vector<std::string> &args, bool with_sound, const std::string &output,
+                  double timeout);
+bool ffmpeg_write(int input, const void *data, size_t size);
+bool ffmpeg_finish(void);   // after the last write: true once ffmpeg has succeeded
+void ffmpeg_stop(void);     // kills it, if it runs
+
 // The record of the stretch (options.hashes, options.raw_sound): each frame's
 // hash line and its sound. Each returns false after writing the reason to
 // standard error, and then has removed its files. `frame` has the size and
@@ -72,8 +86,8 @@ bool record_finish(void);
 void record_abandon(void);
 
 // Temporary files: removed at exit, on failure and on SIGINT or SIGTERM
-// unless they have been kept. The signal handler also stops the children
-// (at most one) on record.
+// unless they have been kept. The signal handler also kills the child (at
+// most one) on record, with its process group.
 void temp_handle_signals(void);
 std::string temp_path_for(const std::string &path, const char *role);
 void temp_add(const std::string &path);

@@ -41,9 +41,18 @@ static const char *USAGE =
     "                            (s16le stereo at %d Hz); kivurel_sound_diff compares\n"
     "                            two such files\n"
     "      --data DIR            the demo's data directory (kivurel.mp3 and GFX)\n"
+    "      --ffmpeg-timeout S    give up when ffmpeg has taken no input and written\n"
+    "                            nothing for S seconds (default %g)\n"
     "  -h, --help                show this help and exit\n"
     "\n"
     "Needs ffmpeg for the video. The same command writes the same bytes every run.\n";
+
+// How long ffmpeg may take no input and write nothing before the capture
+// stops it. A healthy one is never idle for long: it takes each frame as it
+// encodes the one before, and at the end encodes the few frames it holds.
+// At 7680x4320 on two busy cores its longest pause was 1.8 s, at the end; a
+// minute is over thirty times that, and a hung ffmpeg still ends soon.
+static const double FFMPEG_TIMEOUT = 60.0;   // seconds
 
 static int usage_error(const char *format, const char *detail)
 {
@@ -128,11 +137,12 @@ static void set_defaults(CaptureOptions *options)
     options->hashes.clear();
     options->raw_sound.clear();
     options->data_dir = default_data_dir();
+    options->ffmpeg_timeout = FFMPEG_TIMEOUT;
 }
 
 enum {
     OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_STILLS, OPT_STILLS_DIR, OPT_SHEET, OPT_RAW, OPT_HASHES,
-    OPT_RAW_SOUND, OPT_DATA
+    OPT_RAW_SOUND, OPT_DATA, OPT_FFMPEG_TIMEOUT
 };
 
 static const struct option LONG_OPTIONS[] = {
@@ -148,6 +158,7 @@ static const struct option LONG_OPTIONS[] = {
     {"hashes", required_argument, nullptr, OPT_HASHES},
     {"raw-sound", required_argument, nullptr, OPT_RAW_SOUND},
     {"data", required_argument, nullptr, OPT_DATA},
+    {"ffmpeg-timeout", required_argument, nullptr, OPT_FFMPEG_TIMEOUT},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -157,7 +168,8 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
 {
     switch (option) {
     case 'h':
-        printf(USAGE, CAPTURE_DEFAULT_FPS, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT, MUSIC_MIX_RATE);
+        printf(USAGE, CAPTURE_DEFAULT_FPS, CAPTURE_DEFAULT_WIDTH, CAPTURE_DEFAULT_HEIGHT, MUSIC_MIX_RATE,
+               FFMPEG_TIMEOUT);
         return 0;
     case 'o':
     case OPT_RAW:
@@ -186,6 +198,10 @@ static int apply_option(int option, const char *value, CaptureOptions *options)
     case OPT_STILLS:
         if (!parse_stills(value, &options->stills))
             return usage_error("--stills needs times in seconds separated by commas, not '%s'", value);
+        return -1;
+    case OPT_FFMPEG_TIMEOUT:
+        if (!tool_parse_number(value, 1.0, 86400.0, &options->ffmpeg_timeout))
+            return usage_error("--ffmpeg-timeout needs seconds from 1 to 86400, not '%s'", value);
         return -1;
     case OPT_STILLS_DIR: options->stills_dir = value; return -1;
     case OPT_SHEET: options->contact_sheet = value; return -1;

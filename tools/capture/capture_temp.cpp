@@ -20,6 +20,7 @@ void capture_error(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
+    progress_finish(false);   // the message on a line of its own
     fputs("kivurel_capture: ", stderr);
     vfprintf(stderr, format, args);
     fputc('\n', stderr);
@@ -81,7 +82,7 @@ static void temp_on_signal(int number)
 {
     for (auto &child : temp_children)
         if (child > 0) {
-            kill(child, SIGKILL);
+            kill(-child, SIGKILL);   // its process group
             waitpid(child, nullptr, 0);
         }
     for (auto &slot : temp_paths)

@@ -8,107 +8,14 @@
 #include "common/capture_x264.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 static std::string video_output;     // the final name
 static std::string video_temp;       // the finished file before its rename
 static int audio_rate;               // Hz
-static int encoder_pid;              // 0 for none
-static int frame_input = -1;         // our end of its pipe for frames, -1 for none
-static int sound_input = -1;         // and for the sound, -1 for none
-
-static const int PIPE_BYTES = 1 << 20;   // fewer switches between us and ffmpeg
-static const int SOUND_FD = 3;           // where ffmpeg reads the sound: pipe:3
-
-// A pipe whose reading end becomes `child_fd` in the child; the writing end
-// is returned in `input`. False after a message.
-static bool add_pipe(posix_spawn_file_actions_t *actions, int child_fd, int *input, int *reading_end)
-{
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        capture_error("cannot make a pipe to ffmpeg: %s", strerror(errno));
-        return false;
-    }
-    posix_spawn_file_actions_adddup2(actions, ends[0], child_fd);
-    fcntl(ends[1], F_SETPIPE_SZ, PIPE_BYTES);
-    *input = ends[1];
-    *reading_end = ends[0];
-    return true;
-}
-
-// Starts ffmpeg with `args`, its standard input a pipe for the frames and,
-// `with_sound`, descriptor 3 a pipe for the sound. It runs in a process
-// group of its own: a Ctrl-C reaches only us, and we stop it.
-static bool spawn_ffmpeg(const std::vector<std::string> &args, bool with_sound)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back((char *)arg.c_str());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int frame_end = -1, sound_end = -1;
-    bool piped = add_pipe(&actions, STDIN_FILENO, &frame_input, &frame_end) &&
-                 (!with_sound || add_pipe(&actions, SOUND_FD, &sound_input, &sound_end));
-    // A stop signal waits until the child is on record, so that the signal
-    // handler kills it before it can write a file nobody removes; the child
-    // itself starts with the signals as they were.
-    sigset_t stops, previous;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, &previous);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &previous);
-    pid_t pid = 0;
-    int error = piped ? posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ) : -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error == 0)
-        temp_add_child(pid);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    for (int end : {frame_end, sound_end})
-        if (end >= 0)
-            close(end);
-    if (error == ENOENT)
-        capture_error("ffmpeg was not found in PATH; it makes the video (Debian: apt-get install ffmpeg)");
-    else if (error > 0)
-        capture_error("cannot start ffmpeg: %s", strerror(error));
-    encoder_pid = error == 0 ? pid : 0;
-    return error == 0;
-}
-
-// Waits for ffmpeg to end. False, with a message, unless it succeeded.
-static bool wait_ffmpeg(int pid, const char *task)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            capture_error("lost track of ffmpeg while %s: %s", task, strerror(errno));
-            return false;
-        }
-    }
-    temp_remove_child(pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    if (WIFEXITED(status))
-        capture_error("ffmpeg failed with exit status %d while %s; no video written", WEXITSTATUS(status), task);
-    else
-        capture_error("ffmpeg was killed by signal %d while %s; no video written", WTERMSIG(status), task);
-    return false;
-}
+static bool video_has_sound;         // false for a raw video
 
 // ffmpeg's name for a 16-bit pixel format, or null.
 static const char *pixel_format_name(const SDL_PixelFormat *format)
@@ -154,8 +61,8 @@ static std::string video_filter(const CaptureOptions &options, SDL_Surface *fram
 // own, so neither pipe waits on the other once it runs.
 static std::vector<std::string> sound_input_args(void)
 {
-    return {"-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2",
-            "-i", "pipe:" + std::to_string(SOUND_FD)};
+    return {"-nofind_stream_info", "-f", "s16le", "-ar", std::to_string(audio_rate), "-ac", "2",
+            "-i", ffmpeg_sound_pipe()};
 }
 
 // The MP4: both streams, the index at the front so that a player can start
@@ -175,8 +82,10 @@ static void append(std::vector<std::string> *args, const std::vector<std::string
 
 // Everything about the inputs is given, so ffmpeg need not look into them
 // first; looking would mean reading seconds of sound before any frame while
-// we wait to write the next frame. The rate is then given again for the
-// output, which would otherwise take ffmpeg's default.
+// we wait to write the next frame. -nofind_stream_info goes before each
+// input: ffmpeg 5.1 keeps it for every input after it, 7.1 for the next
+// one only. The rate is then given again for the output, which would
+// otherwise take ffmpeg's default.
 static std::vector<std::string> encoder_args(const CaptureOptions &options, SDL_Surface *frame)
 {
     char size[32], fps[32];
@@ -201,6 +110,7 @@ bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
     video_output = options.output;
     video_temp = temp_path_for(video_output, options.raw_video ? "yuv" : "mp4");
     audio_rate = rate;
+    video_has_sound = !options.raw_video;
     temp_add(video_temp);
     if (!pixel_format_name(frame->format)) {
         capture_error("the screen's pixels (%d bits) are in a form the video cannot take",
@@ -208,48 +118,19 @@ bool video_open(const CaptureOptions &options, int rate, SDL_Surface *frame)
         video_abandon();
         return false;
     }
-    if (!spawn_ffmpeg(encoder_args(options, frame), !options.raw_video)) {
+    if (!ffmpeg_start(encoder_args(options, frame), video_has_sound, video_temp, options.ffmpeg_timeout)) {
         video_abandon();
         return false;
     }
     return true;
 }
 
-// Closes our ends of the pipes: ffmpeg sees the end of its input.
-static void close_inputs(void)
+static bool encoder_write(int input, const void *data, size_t size)
 {
-    for (int *input : {&frame_input, &sound_input}) {
-        if (*input >= 0)
-            close(*input);
-        *input = -1;
-    }
-}
-
-// A write to ffmpeg failed: it has stopped; say why, from its status.
-static bool encoder_broke(void)
-{
-    int saved = errno;
-    close_inputs();
-    if (wait_ffmpeg(encoder_pid, "encoding the video"))
-        capture_error("ffmpeg stopped reading while encoding the video (%s); no video written", strerror(saved));
-    encoder_pid = 0;
+    if (ffmpeg_write(input, data, size))
+        return true;
     video_abandon();
     return false;
-}
-
-static bool encoder_write(int input, const void *data, size_t left)
-{
-    const uint8_t *bytes = (const uint8_t *)data;
-    while (left > 0) {
-        ssize_t written = write(input, bytes, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return encoder_broke();
-        bytes += written;
-        left -= (size_t)written;
-    }
-    return true;
 }
 
 bool video_add_frame(SDL_Surface *frame)
@@ -260,9 +141,9 @@ bool video_add_frame(SDL_Surface *frame)
     const uint8_t *pixels = (const uint8_t *)frame->pixels;
     bool written = true;
     if (frame->pitch == (int)row)
-        written = encoder_write(frame_input, pixels, row * frame->h);
+        written = encoder_write(FFMPEG_FRAMES, pixels, row * frame->h);
     for (int y = 0; frame->pitch != (int)row && written && y < frame->h; y++)
-        written = encoder_write(frame_input, pixels + (size_t)y * frame->pitch, row);
+        written = encoder_write(FFMPEG_FRAMES, pixels + (size_t)y * frame->pitch, row);
     if (SDL_MUSTLOCK(frame))
         SDL_UnlockSurface(frame);
     return written;
@@ -270,18 +151,16 @@ bool video_add_frame(SDL_Surface *frame)
 
 bool video_add_audio(const int16_t *samples, int frames)
 {
-    if (sound_input < 0)   // a raw video
+    if (!video_has_sound)
         return true;
-    return encoder_write(sound_input, samples, (size_t)frames * 2 * sizeof(int16_t));
+    return encoder_write(FFMPEG_SOUND, samples, (size_t)frames * 2 * sizeof(int16_t));
 }
 
 bool video_finish(void)
 {
-    close_inputs();
     if (isatty(STDERR_FILENO))
         fprintf(stderr, "kivurel_capture: finishing the video...\n");
-    bool encoded = wait_ffmpeg(encoder_pid, "encoding the video");
-    encoder_pid = 0;
+    bool encoded = ffmpeg_finish();
     if (encoded && rename(video_temp.c_str(), video_output.c_str()) != 0) {
         capture_error("cannot write %s: %s", video_output.c_str(), strerror(errno));
         encoded = false;
@@ -296,13 +175,7 @@ bool video_finish(void)
 
 void video_abandon(void)
 {
-    close_inputs();
-    if (encoder_pid > 0) {
-        kill(encoder_pid, SIGKILL);
-        waitpid(encoder_pid, nullptr, 0);
-        temp_remove_child(encoder_pid);
-    }
-    encoder_pid = 0;
+    ffmpeg_stop();
     unlink(video_temp.c_str());
     temp_keep(video_temp);
 }
