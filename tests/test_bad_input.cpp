@@ -61,9 +61,9 @@ static std::string dir_with_pictures(void)
 // Runs the demo in `dir`; a demo that gets going is stopped with SIGTERM
 // once `stop_when` holds (by default, once it has played for a while).
 static RunResult run_demo(const std::string &dir, const RunCondition &stop_when = nullptr,
-                          std::vector<std::string> argv = {})
+                          std::vector<std::string> argv = {}, const std::string &binary = test_binary())
 {
-    argv.push_back(test_binary());
+    argv.push_back(binary);
     return test_run(argv, dir, {}, TIMEOUT_SECONDS, SIGTERM, stop_when ? stop_when : test_after_seconds(RUN_SECONDS));
 }
 
@@ -216,7 +216,8 @@ TEST(BadMusic, UnopenableMusicIsNotFound)
 
 // A file without read permission. Root reads it all the same, so as root
 // the demo runs as the user nobody (setpriv), for whom the directory is open
-// but the file is not.
+// but the file is not; from a copy beside the file, as the build directory
+// may be private (under /root).
 TEST(BadMusic, UnreadableMusicIsNotFound)
 {
     std::string dir = test_temp_dir("unreadable");
@@ -224,16 +225,20 @@ TEST(BadMusic, UnreadableMusicIsNotFound)
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(chmod((dir + "/kivurel.mp3").c_str(), 0), 0);
     std::vector<std::string> as_user;
+    std::string binary = test_binary();
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "running as root without setpriv: permissions do not apply";
         as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        binary = dir + "/kivurel";
+        ASSERT_TRUE(std::filesystem::copy_file(test_binary(), binary)) << binary;
+        ASSERT_EQ(chmod(binary.c_str(), 0755), 0);
         std::vector<std::string> probe = as_user;
-        probe.insert(probe.end(), {"/bin/sh", "-c", "test -x '" + test_binary() + "' && ! test -r kivurel.mp3"});
-        if (test_run(probe, dir, {}, 10.0).status != 0)
-            GTEST_SKIP() << "the user nobody cannot run " << test_binary() << " (a private build directory)";
+        probe.insert(probe.end(), {"/bin/sh", "-c", "test -x '" + binary + "' && ! test -r kivurel.mp3"});
+        ASSERT_EQ(test_run(probe, dir, {}, 10.0).status, 0) << "the user nobody cannot run " << binary
+                                                              << " or reads a file of mode 000";
     }
-    expect_music_not_found(run_demo(dir, nullptr, as_user), "a file of mode 000");
+    expect_music_not_found(run_demo(dir, nullptr, as_user, binary), "a file of mode 000");
 }
 
 // Pictures that do not load stop the start-up with a report naming each
