@@ -54,14 +54,15 @@ rgb_psnr() {
 export -f rgb_psnr
 
 # The music as the demo mixes it, for both, while the pictures are compared.
+declare -A capturing
 for side in a b; do
   "$capture" --data "${!side}" --raw-sound "$work/$side.raw" > "$work/$side.capture" 2>&1 &
-  eval "capture_$side=$!"
+  capturing[$side]=$!
 done
 
 mkdir "$work/psnr"
-(cd "$a/GFX" && ls -- *.png) | sort -V > "$work/a.list"
-(cd "$b/GFX" && ls -- *.png) | sort -V > "$work/b.list"
+(cd "$a/GFX" && ls -- *.png 2> /dev/null) | sort -V > "$work/a.list"
+(cd "$b/GFX" && ls -- *.png 2> /dev/null) | sort -V > "$work/b.list"
 mapfile -t missing < <(comm -23 <(sort "$work/a.list") <(sort "$work/b.list"))
 mapfile -t extra < <(comm -13 <(sort "$work/a.list") <(sort "$work/b.list"))
 # shellcheck disable=SC2016  # expanded by xargs' bash
@@ -94,6 +95,7 @@ while read -r name; do
   fi
 done < "$work/a.list"
 for name in "${extra[@]}"; do printf '  %-16s only in %s\n' "$name" "$b"; done
+[ "$pictures" -gt 0 ] || failures+=("no pictures in $a/GFX")
 [ "${#missing[@]}" -eq 0 ] || failures+=("${#missing[@]} of $pictures pictures missing from $b (${missing[*]})")
 [ "${#extra[@]}" -eq 0 ] || failures+=("${#extra[@]} pictures only in $b (${extra[*]})")
 [ "$below" -eq 0 ] || failures+=("$below of $pictures pictures below $picture_db_wanted dB or not comparable")
@@ -104,20 +106,20 @@ summary="$(sed 's/^inf /1e9 /' "$work/dbs" | sort -g | awk '{ db[NR] = $1; name[
 [ -z "$summary" ] || echo "  $summary"
 
 echo "== music: $b's against $a's, as the demo mixes it"
-music_ok=yes
+music_failure=""
 for side in a b; do
-  pid_var="capture_$side"
-  if ! wait "${!pid_var}"; then
+  if ! wait "${capturing[$side]}"; then
     echo "  the capture tool cannot play ${!side}:"
-    sed 's/^/    /' "$work/$side.capture" | tail -5
-    music_ok=no
+    head -4 "$work/$side.capture" | sed 's/^/    /'
+    music_failure="the music could not be compared"
   fi
 done
-if [ "$music_ok" = yes ]; then
-  "$sound_diff" --encodings "$work/a.raw" "$work/b.raw" > "$work/music" 2>&1 || music_ok=no
+if [ -z "$music_failure" ]; then
+  "$sound_diff" --encodings "$work/a.raw" "$work/b.raw" > "$work/music" 2>&1 ||
+    music_failure="the music is not within an MP3 encoder's rounding"
   sed 's/^/  /' "$work/music"
 fi
-[ "$music_ok" = yes ] || failures+=("the music is not within an MP3 encoder's rounding")
+[ -z "$music_failure" ] || failures+=("$music_failure")
 
 seconds="$(awk -v n="$(( $(date +%s%N) - started ))" 'BEGIN { printf "%.1f", n / 1e9 }')"
 if [ "${#failures[@]}" -eq 0 ]; then
