@@ -29,6 +29,11 @@ float synth_decay_coef(float seconds)
     return (float)std::exp(-1.0 / (seconds * synth_rate));
 }
 
+float synth_saturate(float x)
+{
+    return (float)std::tanh((double)x);
+}
+
 SynthEnv synth_env(float attack_s, float decay_s, float sustain, float release_s)
 {
     SynthEnv env;

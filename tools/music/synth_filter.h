@@ -27,3 +27,9 @@ float synth_env_step(SynthEnv &env, bool gate);
 
 // Per-sample factor of an exponential decay with the given time constant.
 float synth_decay_coef(float seconds);
+
+// Soft saturation, tanh(x), as tanhf gives it where it is correctly rounded:
+// glibc 2.41's is, 2.36's is not, and a last bit apart in the track makes
+// LAME code frames otherwise. Computed in double and rounded once, it is
+// the same float on both.
+float synth_saturate(float x);

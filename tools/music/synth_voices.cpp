@@ -47,7 +47,7 @@ static void voice_bass(const ScoreNote &note, SynthRng &rng, SynthSound &out)
         if (i % 16 == 0) synth_svf_tune(lp, 160.0 + 2400.0 * std::exp(-t / 0.09), 1.3);
         float saws = 0.5f * (synth_saw(a, hz / detune_5) + synth_saw(b, hz * detune_5));
         float x = synth_svf_step(lp, saws).low + 0.8f * synth_sine(sub, hz);
-        x = std::tanh(1.3f * x) * synth_env_step(amp, i < gate);
+        x = synth_saturate(1.3f * x) * synth_env_step(amp, i < gate);
         out.left[i] = out.right[i] = 0.6f * x * note.velocity;
     }
 }

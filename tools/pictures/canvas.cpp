@@ -55,6 +55,8 @@ Color color_scale(Color c, float k) { return Color{c.r * k, c.g * k, c.b * k}; }
 Color color_add(Color a, Color b) { return Color{a.r + b.r, a.g + b.g, a.b + b.b}; }
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+float angle_of(float y, float x) { return float(std::atan2(double(y), double(x))); }
+
 float smoothstep(float e0, float e1, float x)
 {
     float t = clampf((x - e0) / (e1 - e0), 0.0f, 1.0f);

@@ -45,6 +45,11 @@ Color color_scale(Color c, float k);
 Color color_add(Color a, Color b);
 float clampf(float v, float lo, float hi);
 float smoothstep(float e0, float e1, float x);
+// The angle of (x, y), as atan2f gives it where it is correctly rounded:
+// glibc 2.41's is, 2.36's is not, and a last bit apart in an input the
+// quantiser can spread over a whole picture. Computed in double and rounded
+// once, it is the same float on both.
+float angle_of(float y, float x);
 
 // Small deterministic generator (splitmix64); every picture seeds its own.
 struct Rng {

@@ -54,7 +54,7 @@ void draw_finale_frame(Picture &pic, int frame)
             float v = plasma(float(x), float(y), t);
             Color c = aurora_palette(v * v * 1.25f);
             float dx = x - 320.0f, dy = y + 60.0f;
-            float angle = std::atan2(dy, dx);
+            float angle = angle_of(dy, dx);
             float rays = 0.5f + 0.5f * std::sin(angle * 12.0f + t);  // 12 rays turn 1/12 turn per loop
             rays = std::pow(rays, 6.0f) * 0.22f * smoothstep(0.0f, 300.0f, std::sqrt(dx * dx + dy * dy));
             c = color_add(c, color_scale(color_rgb(180, 150, 255), rays));

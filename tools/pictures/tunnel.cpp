@@ -30,7 +30,7 @@ static Color tunnel_sample(float x, float y, int phase)
 {
     float dx = x - tunnel_cx, dy = (y - tunnel_cy) * 1.15f;
     float r = std::sqrt(dx * dx + dy * dy) + 0.001f;
-    float angle = std::atan2(dy, dx);
+    float angle = angle_of(dy, dx);
     float u = angle / float(2 * M_PI) * tiles_around;
     float v = depth_scale / r + phase * 0.5f;
     Color c = tile_color(u, v, 77);

@@ -58,7 +58,7 @@ static Color shade_hit(Vec3 p, Vec3 dir, Spin s, float loop)
 {
     Vec3 n = normal_at(p, s);
     Vec3 o = to_object(p, s);
-    float around = std::atan2(o.z, o.x) / 6.2831853f;
+    float around = angle_of(o.z, o.x) / 6.2831853f;
     Color base = hue_color(around + loop);
     const Vec3 light = {-0.45f, -0.6f, -0.66f};
     float diffuse = std::max(0.0f, -(n.x * light.x + n.y * light.y + n.z * light.z));
