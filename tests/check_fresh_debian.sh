@@ -21,6 +21,7 @@
 #   and package checks and the desktops with their screenshots
 #   ./capture.sh  writes a video (of the first seconds)
 #   the pictures and music it generated, against this machine's build's
+#   (tests/check_art_releases.sh, with the build of KIVUREL_BINARY or build/)
 #   this machine's release files (KIVUREL_RELEASE_DIR, which ./test.sh's
 #   release check leaves in build/release-check): its archive plays in the
 #   bare root in place of one packed there, and its packages install with
@@ -317,6 +318,14 @@ all_tests() {
   ! grep -q '\*\*\*Skipped\|\*\*\*Not Run' "$logs/test.log" || { echo "FAILED: a test was skipped there"; return 1; }
 }
 
+# The pictures and music generated there are this machine's build's art,
+# whatever each release's libraries round otherwise.
+same_art() {
+  local native_data
+  native_data="$(dirname "${KIVUREL_BINARY:-$root/build/kivurel}")/data"
+  bash "$here/check_art_releases.sh" "$native_data" "$checkout/build/data"
+}
+
 # The README's "Make a video", for the first seconds: the video has them.
 capture_video() {
   in_root "$build_root" "$logs/capture.log" "./capture.sh --to 4 -o /root/first-seconds.mp4" ||
@@ -463,6 +472,7 @@ if [ "$release" = "$host_release" ]; then
 else
   step "./test.sh: every test, none skipped" all_tests
   step "./capture.sh, the first 4 s" capture_video
+  step "its pictures and music against this machine's build's" same_art
 fi
 step "./package.sh" package
 step "the archive in a root with no package added" unpack_archive
