@@ -47,8 +47,10 @@ if [ ! -e "$target/etc/kivurel-debian12" ]; then
   mv "$target.new" "$target"
 fi
 
+# apt there wants a terminal of its own for its log.
 mount -t proc proc "$target/proc"
-trap 'umount "$target/proc"' EXIT
+mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$target/dev/pts"
+trap 'umount "$target/dev/pts" "$target/proc"' EXIT
 echo "kivurel: bringing Debian 12 there up to date (apt-get upgrade)"
 { in_debian12 apt-get update -q && in_debian12 apt-get upgrade -y -q; } > "$target.log" 2>&1 ||
   { tail -20 "$target.log"; echo "archives_from_debian12.sh: apt-get failed in Debian 12; its output is in $target.log" >&2; exit 1; }

@@ -217,20 +217,21 @@ entry_marks_checked() {
 # glibc's Scrt1.o, crti.o and crtn.o carry none), the instructions that
 # branch protection puts at each function's entry are counted instead.
 hardening_checked() {
-  local arch="$1" note required instructions options=() option what=""
+  local arch="$1" note own_waiver instructions waivers=() option what=""
   shift
   case "$arch" in
-    amd64) note="x86 feature: IBT, SHSTK" required=--nocfprotection instructions=endbr64 ;;
-    arm64) note="AArch64 feature: BTI, PAC" required=--nobranchprotection instructions='bti|paciasp' ;;
+    amd64) note="x86 feature: IBT, SHSTK" own_waiver=--nocfprotection instructions=endbr64 ;;
+    arm64) note="AArch64 feature: BTI, PAC" own_waiver=--nobranchprotection instructions='bti|paciasp' ;;
     *) fail "no branch protection is known here for $arch" ;;
   esac
-  # Each release's hardening-check knows only the options of its checks.
+  # Both checks waived, where this release's hardening-check has them; the
+  # one of this architecture is then required where dpkg adds it.
   for option in --nocfprotection --nobranchprotection; do
-    [[ "$(hardening-check "$option" /dev/null 2>&1)" == *"Unknown option"* ]] || options+=("$option")
+    [[ "$(hardening-check "$option" /dev/null 2>&1)" == *"Unknown option"* ]] || waivers+=("$option")
   done
   if dpkg_adds_branch_protection "$arch"; then
     if toolchain_marks_programs "$arch" "$note"; then
-      mapfile -t options < <(printf '%s\n' "${options[@]}" | grep -vx -- "$required")
+      mapfile -t waivers < <(printf '%s\n' "${waivers[@]}" | grep -vx -- "$own_waiver")
       what=" and branch protection ($note)"
     else
       echo "note: dpkg adds branch protection for $arch, but no $arch program linked here carries its property" \
@@ -241,9 +242,9 @@ hardening_checked() {
     fi
   fi
   local report
-  report="$(hardening-check "${options[@]}" "$@" 2>&1)" || { echo "$report"; fail "hardening-check ${options[*]}"; }
+  report="$(hardening-check "${waivers[@]}" "$@" 2>&1)" || { echo "$report"; fail "hardening-check ${waivers[*]}"; }
   echo "$report" | grep -E 'Control flow|Branch Protection' | sort | uniq -c
-  echo "ok: hardening-check ${options[*]} passes $# $arch binaries: PIE, stack protector, fortified functions," \
+  echo "ok: hardening-check ${waivers[*]} passes $# $arch binaries: PIE, stack protector, fortified functions," \
        "relro, bind now$what"
 }
 
