@@ -183,6 +183,11 @@ newest_version() {
   "$objdump" -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
 }
 
+# newer_than VERSION OTHER: whether VERSION is newer than OTHER (2.38, 2.34).
+newer_than() {
+  [ "$1" != "$2" ] && [ "$(printf '%s\n' "$1" "$2" | sort -V | tail -1)" = "$1" ]
+}
+
 # The archive runs on the glibc and libstdc++ release.env promises, or is
 # not packed: a newer system's compiler and libraries ask for newer symbol
 # versions (GCC 14 with glibc 2.41 calls __isoc23_strtol, from glibc 2.38).
@@ -194,8 +199,7 @@ refuse_newer_than_promised() {
   shift
   glibc="$(newest_version GLIBC "$@")"
   glibcxx="$(newest_version GLIBCXX "$@")"
-  if [ "$(printf '%s\n' "${glibc#GLIBC_}" "$KIVUREL_OLDEST_GLIBC" | sort -V | tail -1)" != "$KIVUREL_OLDEST_GLIBC" ] ||
-     [ "$(printf '%s\n' "${glibcxx#GLIBCXX_}" "$KIVUREL_OLDEST_GLIBCXX" | sort -V | tail -1)" != "$KIVUREL_OLDEST_GLIBCXX" ]; then
+  if newer_than "${glibc#GLIBC_}" "$KIVUREL_OLDEST_GLIBC" || newer_than "${glibcxx#GLIBCXX_}" "$KIVUREL_OLDEST_GLIBCXX"; then
     echo "make_release.sh: not packed: this build's archive would need glibc ${glibc#GLIBC_} and $glibcxx," \
          "newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the archives promise" >&2
     rm -f "$archive"

@@ -94,14 +94,17 @@ release_files() {
   deb="kivurel_${version}_arm64.deb"
   data_deb="kivurel-data_${version}_all.deb"
   archive="kivurel-$version-linux-aarch64.tar.gz"
-  local needs_glibc
-  needs_glibc="$(archive_refusal "$logs/package-first.log")"
-  if [ -n "$needs_glibc" ]; then
-    newer_than "$needs_glibc" "$KIVUREL_OLDEST_GLIBC" ||
-      { echo "FAILED: package.sh packed no archive, for glibc $needs_glibc, which the promised $KIVUREL_OLDEST_GLIBC covers"; return 1; }
-    echo "NOT CHECKED: the arm64 release archive. This build's would need glibc $needs_glibc, newer than the" \
-         "$KIVUREL_OLDEST_GLIBC the archives promise, so package.sh packed none (and said so); its checks (the bare" \
-         "directory, its libraries, its play and the whole timeline under qemu) run where it is packed: on Debian 12."
+  local refusal needs_glibc needs_glibcxx
+  refusal="$(archive_refusal "$logs/package-first.log")"
+  if [ -n "$refusal" ]; then
+    read -r needs_glibc needs_glibcxx <<< "$refusal"
+    refusal_is_right "$needs_glibc" "$needs_glibcxx" ||
+      { echo "FAILED: package.sh packed no archive, for glibc $needs_glibc and GLIBCXX_$needs_glibcxx, which the" \
+             "promised $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX cover"; return 1; }
+    echo "NOT CHECKED: the arm64 release archive. This build's would need glibc $needs_glibc and" \
+         "GLIBCXX_$needs_glibcxx, newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the" \
+         "archives promise, so package.sh packed none (and said so); its checks (the bare directory, its" \
+         "libraries, its play and the whole timeline under qemu) run where it is packed: on Debian 12."
     archive=""
   fi
   local file
@@ -120,7 +123,7 @@ release_files() {
 }
 
 package_checked() {
-  lintian --pedantic --display-info --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
+  lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
   local status=$?
   cat "$logs/lintian.log"
   [ "$status" -eq 0 ] || { echo "FAILED: lintian ended with status $status"; return 1; }

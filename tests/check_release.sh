@@ -65,15 +65,18 @@ deb_arch="$(dpkg --print-architecture)"
 deb="kivurel_${version}_$deb_arch.deb"
 data_deb="kivurel-data_${version}_all.deb"
 archive="kivurel-$version-linux-$(uname -m).tar.gz"
-needs_glibc="$(archive_refusal "$tmp/first.log")"
-if [ -n "$needs_glibc" ]; then
-  newer_than "$needs_glibc" "$KIVUREL_OLDEST_GLIBC" ||
-    fail "package.sh packed no archive, for glibc $needs_glibc, which the promised $KIVUREL_OLDEST_GLIBC covers"
-  [ "$(archive_refusal "$tmp/second.log")" = "$needs_glibc" ] || fail "the second run did not refuse the archive as the first"
+refusal="$(archive_refusal "$tmp/first.log")"
+if [ -n "$refusal" ]; then
+  read -r needs_glibc needs_glibcxx <<< "$refusal"
+  refusal_is_right "$needs_glibc" "$needs_glibcxx" ||
+    fail "package.sh packed no archive, for glibc $needs_glibc and GLIBCXX_$needs_glibcxx, which the promised" \
+         "$KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX cover"
+  [ "$(archive_refusal "$tmp/second.log")" = "$refusal" ] || fail "the second run did not refuse the archive as the first"
   grep -q "NO RELEASE ARCHIVE" "$tmp/first.log" || fail "package.sh did not say plainly that it packed no archive"
-  echo "NOT CHECKED: the release archive. This build's would need glibc $needs_glibc, newer than the" \
-       "$KIVUREL_OLDEST_GLIBC the archives promise, so package.sh packed none (rightly, and said so); the archive's" \
-       "checks (its libraries, licences, glibc, hardening and play) run where it is packed: on Debian 12."
+  echo "NOT CHECKED: the release archive. This build's would need glibc $needs_glibc and GLIBCXX_$needs_glibcxx," \
+       "newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the archives promise, so" \
+       "package.sh packed none (rightly, and said so); the archive's checks (its libraries, licences, glibc," \
+       "hardening and play) run where it is packed: on Debian 12."
   archive=""
 fi
 # shellcheck disable=SC2012  # names of our own making
@@ -90,7 +93,7 @@ archive="${archive:+$first/$archive}"
 (source "$root/scripts/setup.sh" && copy_sources "$tmp/source/kivurel")
 (cd "$tmp/source" && dpkg-source --build kivurel > dpkg-source.log 2>&1) ||
   { cat "$tmp/source/dpkg-source.log"; fail "dpkg-source --build"; }
-lintian --pedantic --display-info --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
+lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
   > "$tmp/lintian" 2>&1
 lintian_status=$?
 cat "$tmp/lintian"

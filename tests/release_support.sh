@@ -248,9 +248,17 @@ hardening_checked() {
        "relro, bind now$what"
 }
 
-# archive_refusal LOG: the glibc named in package.sh's LOG when it packed no
-# release archive, because this build's would need a newer glibc than the
-# archives promise; empty where it said nothing of the kind.
+# archive_refusal LOG: the glibc and libstdc++ versions ("2.38 3.4.30")
+# package.sh's LOG names where it packed no release archive because this
+# build's would need newer ones than the archives promise; empty where it
+# said nothing of the kind.
 archive_refusal() {
-  sed -n 's/^make_release.sh: not packed: this build.s archive would need glibc \([0-9.]*\) .*/\1/p' "$1" | head -1
+  sed -n 's/^make_release.sh: not packed: this build.s archive would need glibc \([0-9.]*\) and GLIBCXX_\([0-9.]*\),.*/\1 \2/p' \
+    "$1" | head -1
+}
+
+# refusal_is_right GLIBC GLIBCXX: whether either is newer than release.env
+# promises (the caller sources release.env).
+refusal_is_right() {
+  newer_than "$1" "$KIVUREL_OLDEST_GLIBC" || newer_than "$2" "$KIVUREL_OLDEST_GLIBCXX"
 }
