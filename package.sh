@@ -11,6 +11,10 @@
 #                              kivurel_VERSION_arm64.deb, kivurel-data_VERSION_all.deb
 #                              and kivurel-VERSION-linux-aarch64.tar.gz
 #
+# The archive runs on the glibc README.md promises (Debian 12, Ubuntu
+# 22.04): where this system's build would need a newer one (Debian 13),
+# package.sh says so and makes the Debian packages alone, with status 0.
+#
 # The sources are copied into build-package/ (build-package-ARCH/ for
 # another architecture) and built there from scratch. A cross build takes
 # the pictures and music from kivurel-data, built here first and installed
@@ -49,7 +53,14 @@ make_archive() {
   local work="$1" host_type
   host_type="$(cd "$work/kivurel" && dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2> /dev/null)"
   echo "kivurel: packing the release archive"
-  "$KIVUREL_ROOT/scripts/make_release.sh" "$work/kivurel/obj-$host_type" "$dist"
+  local status=0
+  "$KIVUREL_ROOT/scripts/make_release.sh" "$work/kivurel/obj-$host_type" "$dist" || status=$?
+  [ "$status" -eq 3 ] || return "$status"
+  local system
+  system="$(. /etc/os-release && echo "${PRETTY_NAME:-this system}")"
+  echo "kivurel: NO RELEASE ARCHIVE: built on $system, it would need a newer glibc than the archives promise" \
+       "(the line above). The Debian packages above are made, for this release. The archives are packed on" \
+       "Debian 12: README.md (\"Install\") says how to get them from here."
 }
 
 version="$(dpkg-parsechangelog -l "$KIVUREL_ROOT/debian/changelog" -S Version)"

@@ -8,7 +8,8 @@
 # natively, aarch64 for Debian's cross build for arm64, whose binaries are
 # read with the arm64 binutils and listed by the arm64 loader under qemu.
 # package.sh builds the Debian packages (debian/) and then calls this on
-# their build.
+# their build. A build whose archive would need a newer glibc or libstdc++
+# than release.env promises is not packed (status 3).
 set -euo pipefail
 umask 022
 
@@ -182,6 +183,30 @@ newest_version() {
   "$objdump" -T "$@" 2> /dev/null | grep -o "${prefix}_[0-9.]*" | sort -u -V | tail -1
 }
 
+# newer_than VERSION OTHER: whether VERSION is newer than OTHER (2.38, 2.34).
+newer_than() {
+  [ "$1" != "$2" ] && [ "$(printf '%s\n' "$1" "$2" | sort -V | tail -1)" = "$1" ]
+}
+
+# The archive runs on the glibc and libstdc++ release.env promises, or is
+# not packed: a newer system's compiler and libraries ask for newer symbol
+# versions (GCC 14 with glibc 2.41 calls __isoc23_strtol, from glibc 2.38).
+# Ends with status 3, which package.sh tells from a failure, and removes
+# the archive an earlier build left at ARCHIVE.
+# refuse_newer_than_promised ARCHIVE BINARY...
+refuse_newer_than_promised() {
+  local archive="$1" glibc glibcxx
+  shift
+  glibc="$(newest_version GLIBC "$@")"
+  glibcxx="$(newest_version GLIBCXX "$@")"
+  if newer_than "${glibc#GLIBC_}" "$KIVUREL_OLDEST_GLIBC" || newer_than "${glibcxx#GLIBCXX_}" "$KIVUREL_OLDEST_GLIBCXX"; then
+    echo "make_release.sh: not packed: this build's archive would need glibc ${glibc#GLIBC_} and $glibcxx," \
+         "newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the archives promise" >&2
+    rm -f "$archive"
+    exit 3
+  fi
+}
+
 # The archive is the same install under a folder of its own, with the
 # launcher and the documents on top, and the libraries in lib/.
 make_archive() {
@@ -196,6 +221,7 @@ make_archive() {
   local binaries=("$tree/$KIVUREL_LIBEXEC_DIR/kivurel" "$tree/$KIVUREL_BINDIR/kivurel-capture" "$tree"/lib/*.so*)
   echo "the archive asks for $(newest_version GLIBC "${binaries[@]}") and $(newest_version GLIBCXX "${binaries[@]}")," \
        "its fallback libraries for $(newest_version GLIBC "$tree"/lib/fallback/*)" >&2
+  refuse_newer_than_promised "$dist/$name.tar.gz" "${binaries[@]}"
   set_time_stamps "$work/archive"
   tar --create --directory="$work/archive" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
       --mtime="@$SOURCE_DATE_EPOCH" "$name" | gzip -9 -n > "$work/$name.tar.gz"

@@ -41,6 +41,9 @@ for tool in "$native_build/tools/capture/kivurel_capture" "$native_build/tools/s
             "$native_build/data/kivurel.mp3"; do
   [ -e "$tool" ] || fail "no $tool; build the native build first (cmake --build $native_build)"
 done
+# The glibc the archives promise (KIVUREL_OLDEST_GLIBC).
+# shellcheck source=/dev/null
+source "$native_build/release.env"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kivurel-arm64-XXXXXX")"
 logs="$work/logs"
@@ -91,15 +94,28 @@ release_files() {
   deb="kivurel_${version}_arm64.deb"
   data_deb="kivurel-data_${version}_all.deb"
   archive="kivurel-$version-linux-aarch64.tar.gz"
+  local refusal needs_glibc needs_glibcxx
+  refusal="$(archive_refusal "$logs/package-first.log")"
+  if [ -n "$refusal" ]; then
+    read -r needs_glibc needs_glibcxx <<< "$refusal"
+    refusal_is_right "$needs_glibc" "$needs_glibcxx" ||
+      { echo "FAILED: package.sh packed no archive, for glibc $needs_glibc and GLIBCXX_$needs_glibcxx, which the" \
+             "promised $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX cover"; return 1; }
+    echo "NOT CHECKED: the arm64 release archive. This build's would need glibc $needs_glibc and" \
+         "GLIBCXX_$needs_glibcxx, newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the" \
+         "archives promise, so package.sh packed none (and said so); its checks (the bare directory, its" \
+         "libraries, its play and the whole timeline under qemu) run where it is packed: on Debian 12."
+    archive=""
+  fi
   local file
-  for file in "$deb" "$data_deb" "$archive"; do
+  for file in "$deb" "$data_deb" $archive; do
     [ -s "$work/first/$file" ] || { ls -l "$work/first"; echo "FAILED: no $file"; return 1; }
     cmp "$work/first/$file" "$work/second/$file" || { echo "FAILED: two runs wrote different $file"; return 1; }
   done
-  echo "ok: two runs, in two folders at two times, wrote byte-identical $deb, $data_deb and $archive"
+  echo "ok: two runs, in two folders at two times, wrote byte-identical $deb, $data_deb${archive:+ and $archive}"
   deb="$work/first/$deb"
   data_deb="$work/first/$data_deb"
-  archive="$work/first/$archive"
+  archive="${archive:+$work/first/$archive}"
   dpkg-deb --extract "$data_deb" "$work/data"
   diff -r -x .complete "$native_build/data" "$work/data/usr/share/kivurel" > /dev/null ||
     { echo "FAILED: kivurel-data's pictures and music differ from the native build's"; return 1; }
@@ -107,7 +123,7 @@ release_files() {
 }
 
 package_checked() {
-  lintian --pedantic --display-info --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
+  lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" > "$logs/lintian.log" 2>&1
   local status=$?
   cat "$logs/lintian.log"
   [ "$status" -eq 0 ] || { echo "FAILED: lintian ended with status $status"; return 1; }
@@ -116,19 +132,25 @@ package_checked() {
     return 1
   fi
   [ "$(dpkg-deb --field "$deb" Architecture)" = arm64 ] || { echo "FAILED: the package is not for arm64"; return 1; }
-  local depends package
+  local depends package library packages=(kivurel-data libsdl1.2-compat-shim)
   depends="$(dpkg-deb --field "$deb" Depends)"
-  for package in kivurel-data libc6 libsdl1.2-compat-shim libsdl-image1.2 libmpg123-0 libsoxr0; do
+  for library in libc.so.6 libSDL_image-1.2.so.0 libmpg123.so.0 libsoxr.so.0; do
+    package="$(library_package "$library" arm64)" || { echo "FAILED: no arm64 package holds $library here"; return 1; }
+    packages+=("$package")
+  done
+  for package in "${packages[@]}"; do
     [[ " $depends" =~ [\ ,|]"$package"[\ ,] ]] || { echo "FAILED: the package does not depend on $package: $depends"; return 1; }
   done
   echo "ok: lintian --pedantic reports no error or warning; the arm64 package depends on $depends"
   mkdir "$work/unpacked" "$work/archived"
   dpkg-deb --extract "$deb" "$work/unpacked"
-  tar -xzf "$archive" -C "$work/archived"
-  hardening-check --nocfprotection "$work/unpacked/usr/libexec/kivurel/kivurel" "$work/unpacked/usr/bin/kivurel-capture" \
-    "$work"/archived/*/libexec/kivurel/kivurel "$work"/archived/*/bin/kivurel-capture > "$logs/hardening.log" 2>&1 ||
-    { cat "$logs/hardening.log"; echo "FAILED: hardening-check"; return 1; }
-  echo "ok: hardening-check passes the arm64 binaries of the package and the archive"
+  local packaged=("$work/unpacked/usr/libexec/kivurel/kivurel" "$work/unpacked/usr/bin/kivurel-capture")
+  if [ -n "$archive" ]; then
+    tar -xzf "$archive" -C "$work/archived"
+    packaged+=("$work"/archived/*/libexec/kivurel/kivurel "$work"/archived/*/bin/kivurel-capture)
+  fi
+  # In a subshell: its failure ends this step, not the whole check untimed.
+  (hardening_checked arm64 "${packaged[@]}") || return 1
 }
 
 # apt installs both packages here beside the amd64 system (the arm64
@@ -291,8 +313,13 @@ step "the arm64 packages and qemu" arm64_packages
 step "package.sh --arch arm64, twice" release_files
 step "lintian, dependencies and hardening of the arm64 package" package_checked
 step "apt installs both packages; the installed demo plays under qemu" packages_install
-step "the archive in a bare arm64 directory" bare_directory
-step "the arm64 loader under qemu finds every library there" loader_finds_libraries
-step "the arm64 demo plays there under qemu (dummy drivers)" demo_plays
-step "the whole timeline: arm64 under qemu against amd64" timelines_match
+if [ -n "$archive" ]; then
+  step "the archive in a bare arm64 directory" bare_directory
+  step "the arm64 loader under qemu finds every library there" loader_finds_libraries
+  step "the arm64 demo plays there under qemu (dummy drivers)" demo_plays
+  step "the whole timeline: arm64 under qemu against amd64" timelines_match
+else
+  echo "NOT CHECKED: the arm64 archive in a bare directory, its libraries, its play and its timeline under qemu:" \
+       "this build packs no archive (see above)"
+fi
 print_timings

@@ -5,7 +5,8 @@
 # give the same bytes; lintian --pedantic finds no error or warning in the
 # packages and the source package, and no hardening or size tag; every binary of ours in the
 # packages and the archive passes hardening-check (PIE, stack protector,
-# fortified functions, relro, bind now), and the packaged kivurel-capture
+# fortified functions, relro, bind now, and the branch protection this
+# release's dpkg adds), and the packaged kivurel-capture
 # draws every frame as this build's does (Debian's flags change no frame);
 # kivurel-data holds this build's pictures and music; the package depends on
 # exactly the Debian runtime packages its binaries load, on kivurel-data of
@@ -14,6 +15,9 @@
 # it (beyond glibc, libstdc++ and the desktop's own display and sound
 # libraries), each library's licence is beside it, README.md names the oldest
 # glibc it runs on, and, unpacked into a fresh directory, it plays from there.
+# Where this release's build would need a newer glibc than the archives
+# promise (Debian 13), package.sh packs no archive: then its reason is
+# checked, and the check says which of the archive's checks it did not run.
 # A build made with a sanitizer is refused by the archive's packing.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/release_support.sh"
@@ -57,28 +61,54 @@ version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
 # shellcheck source=/dev/null
 source "$build/release.env"
 [ "$version" = "$KIVUREL_VERSION" ] || fail "debian/changelog gives the version $version, CMakeLists.txt $KIVUREL_VERSION"
-deb="kivurel_${version}_$(dpkg --print-architecture).deb"
+deb_arch="$(dpkg --print-architecture)"
+deb="kivurel_${version}_$deb_arch.deb"
 data_deb="kivurel-data_${version}_all.deb"
 archive="kivurel-$version-linux-$(uname -m).tar.gz"
+refusal="$(archive_refusal "$tmp/first.log")"
+if [ -n "$refusal" ]; then
+  read -r needs_glibc needs_glibcxx <<< "$refusal"
+  refusal_is_right "$needs_glibc" "$needs_glibcxx" ||
+    fail "package.sh packed no archive, for glibc $needs_glibc and GLIBCXX_$needs_glibcxx, which the promised" \
+         "$KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX cover"
+  [ "$(archive_refusal "$tmp/second.log")" = "$refusal" ] || fail "the second run did not refuse the archive as the first"
+  grep -q "NO RELEASE ARCHIVE" "$tmp/first.log" || fail "package.sh did not say plainly that it packed no archive"
+  echo "NOT CHECKED: the release archive. This build's would need glibc $needs_glibc and GLIBCXX_$needs_glibcxx," \
+       "newer than the glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX the archives promise, so" \
+       "package.sh packed none (rightly, and said so); the archive's checks (its libraries, licences, glibc," \
+       "hardening and play) run where it is packed: on Debian 12."
+  archive=""
+fi
 # shellcheck disable=SC2012  # names of our own making
-[ "$(cd "$first" && ls | tr '\n' ' ')" = "$archive $data_deb $deb " ] || fail "the release files are: $(ls "$first")"
-for file in "$deb" "$data_deb" "$archive"; do
+[ "$(cd "$first" && ls | tr '\n' ' ')" = "${archive:+$archive }$data_deb $deb " ] || fail "the release files are: $(ls "$first")"
+for file in "$deb" "$data_deb" $archive; do
   cmp "$first/$file" "$tmp/second/$file" || fail "two builds wrote different $file"
 done
-echo "ok: two builds, in two folders at two times, wrote byte-identical $deb, $data_deb and $archive"
+echo "ok: two builds, in two folders at two times, wrote byte-identical $deb, $data_deb${archive:+ and $archive}"
 deb="$first/$deb"
 data_deb="$first/$data_deb"
-archive="$first/$archive"
+archive="${archive:+$first/$archive}"
 
 # The source package too, as dpkg-source makes it of these sources.
 (source "$root/scripts/setup.sh" && copy_sources "$tmp/source/kivurel")
 (cd "$tmp/source" && dpkg-source --build kivurel > dpkg-source.log 2>&1) ||
   { cat "$tmp/source/dpkg-source.log"; fail "dpkg-source --build"; }
-lintian --pedantic --display-info --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
+lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" "$data_deb" "$tmp/source/kivurel_$version.dsc" \
   > "$tmp/lintian" 2>&1
 lintian_status=$?
 cat "$tmp/lintian"
 [ "$lintian_status" -eq 0 ] || fail "lintian ended with status $lintian_status"
+# A lintian older than the policy the package declares warns of it; that
+# warning is of lintian's age (Debian 12's knows policy up to 4.6.2), and
+# only where its "current" is older than the declared one.
+standards="$(sed -n 's/^Standards-Version: //p' "$root/debian/control")"
+while read -r current; do
+  newer_than "$standards" "$current" ||
+    fail "lintian calls Standards-Version $standards newer than its current $current, which is not older"
+  echo "note: this lintian knows policy up to $current; the package meets $standards (Debian 13's), hence its" \
+       "warning newer-standards-version"
+  sed -i '/^W: kivurel source: newer-standards-version /d' "$tmp/lintian"
+done < <(sed -n 's/^W: kivurel source: newer-standards-version [^ ]* (current is \([0-9.]*\))$/\1/p' "$tmp/lintian")
 ! grep -E '^[EW]: ' "$tmp/lintian" || fail "lintian reports errors or warnings"
 ! grep -E '^.: [^ ]+: (hardening-|[a-z-]*big-usr-share)' "$tmp/lintian" || fail "lintian reports a hardening or size tag"
 echo "ok: lintian --pedantic reports no error or warning in the packages and the source package, and no hardening" \
@@ -105,8 +135,9 @@ depends_on() {
 [[ "$depends" == "kivurel-data (= $version), "* ]] || fail "the package does not depend on kivurel-data $version: $depends"
 [[ "$depends" == *"libsdl1.2-compat-shim | libsdl1.2debian"* ]] ||
   fail "the package does not name sdl12-compat's SDL 1.2 first: $depends"
-for package in libsdl-image1.2 libmpg123-0 libsoxr0; do
-  depends_on "$package" || fail "the package does not depend on $package: $depends"
+for library in libSDL_image-1.2.so.0 libmpg123.so.0 libsoxr.so.0; do
+  package="$(library_package "$library" "$deb_arch")" || fail "no Debian package holds $library here"
+  depends_on "$package" || fail "the package does not depend on $package ($library): $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "the package depends on a development package: $depends"
 # The package that holds a library file, under /usr or not (merged /usr).
@@ -118,17 +149,15 @@ package_of() {
 }
 dpkg-deb --extract "$deb" "$tmp/unpacked"
 mkdir "$tmp/archived"
-tar -xzf "$archive" -C "$tmp/archived"
+[ -z "$archive" ] || tar -xzf "$archive" -C "$tmp/archived"
 [ -z "$(cd "$tmp/unpacked" && find usr/share/kivurel usr/share/icons 2> /dev/null)" ] ||
   fail "the kivurel package carries data of kivurel-data's"
 metainfo_matches "$(echo "$tmp"/unpacked/usr/share/metainfo/*.metainfo.xml)" "$version"
 
 # Debian's hardening, in the packages and in the archive, and the same frames.
-hardening-check --nocfprotection "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \
-  "$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture > "$tmp/hardening" 2>&1 ||
-  { cat "$tmp/hardening"; fail "hardening-check"; }
-echo "ok: hardening-check passes the binaries of the package and the archive: PIE, stack protector, fortified" \
-     "functions, relro and bind now"
+released_binaries=("$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture")
+[ -z "$archive" ] || released_binaries+=("$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture)
+hardening_checked "$deb_arch" "${released_binaries[@]}"
 "$build/tools/capture/kivurel_capture" --data "$build/data" --hashes "$tmp/plain.txt" > "$tmp/plain.log" 2>&1 &
 plain_pid=$!
 "$tmp/unpacked/usr/bin/kivurel-capture" --data "$build/data" --hashes "$tmp/packaged.txt" > "$tmp/packaged.log" 2>&1 ||
@@ -140,13 +169,12 @@ cmp -s "$tmp/plain.txt" "$tmp/packaged.txt" ||
   fail "$(diff "$tmp/plain.txt" "$tmp/packaged.txt" | grep -c '^>') of $frames frames differ between this build and" \
        "the packaged build (time, frame hash, sound hash: $(diff "$tmp/plain.txt" "$tmp/packaged.txt" | sed -n 2,3p))"
 echo "ok: the packaged kivurel-capture draws and mixes all $frames frames as this build's does"
-for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture" \
-              "$tmp"/archived/*/libexec/kivurel/kivurel "$tmp"/archived/*/bin/kivurel-capture; do
+for binary in "${released_binaries[@]}"; do
   [ -x "$binary" ] || fail "${binary#"$tmp"/} is not in the release"
   symbols="$(sanitizer_symbols "$binary")"
   [ -z "$symbols" ] || fail "${binary#"$tmp"/} is built with a sanitizer: $symbols"
 done
-echo "ok: no binary of the package or the archive carries a sanitizer"
+echo "ok: no binary of the package${archive:+ or the archive} carries a sanitizer"
 for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin/kivurel-capture"; do
   for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}'); do
     path="$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ {print $NF; exit}')"
@@ -160,6 +188,7 @@ for binary in "$tmp/unpacked/usr/libexec/kivurel/kivurel" "$tmp/unpacked/usr/bin
   done
 done
 echo "ok: the package depends on the runtime packages its binaries load: $depends"
+[ -n "$archive" ] || { echo "NOT CHECKED: the release archive, which this build does not pack (see above)"; exit 0; }
 
 # The archive's libraries: every binary in it finds what it loads in the
 # archive, or on the system where that is glibc, libstdc++, libgcc_s or one
@@ -220,11 +249,15 @@ readme="$(tr -s ' \n' '  ' < "$root/README.md")"
 glibc="$(newest_version GLIBC "${main_binaries[@]}")"
 glibcxx="$(newest_version GLIBCXX "${main_binaries[@]}")"
 fallback_glibc="$(newest_version GLIBC "$top"/lib/fallback/*)"
-[[ "$readme" == *"glibc ${glibc#GLIBC_} or newer and the libstdc++ of GCC "*" ($glibcxx)"* ]] ||
-  fail "README.md does not say the archive needs glibc ${glibc#GLIBC_} and $glibcxx"
+if newer_than "${glibc#GLIBC_}" "$KIVUREL_OLDEST_GLIBC" || newer_than "${glibcxx#GLIBCXX_}" "$KIVUREL_OLDEST_GLIBCXX"; then
+  fail "the archive asks for $glibc and $glibcxx, newer than the promised $KIVUREL_OLDEST_GLIBC and $KIVUREL_OLDEST_GLIBCXX"
+fi
+[[ "$readme" == *"glibc $KIVUREL_OLDEST_GLIBC or newer and the libstdc++ of GCC "*" (GLIBCXX_$KIVUREL_OLDEST_GLIBCXX)"* ]] ||
+  fail "README.md does not say the archive needs glibc $KIVUREL_OLDEST_GLIBC and GLIBCXX_$KIVUREL_OLDEST_GLIBCXX (release.env)"
 [[ "$readme" == *"lib/fallback\` used, and those need glibc ${fallback_glibc#GLIBC_} or newer"* ]] ||
   fail "README.md does not say the fallback libraries need glibc ${fallback_glibc#GLIBC_}"
-echo "ok: the archive asks for $glibc and $glibcxx, its fallback libraries for $fallback_glibc, as README.md says"
+echo "ok: the archive asks for $glibc and $glibcxx (README.md and release.env promise glibc $KIVUREL_OLDEST_GLIBC and" \
+     "GLIBCXX_$KIVUREL_OLDEST_GLIBCXX), its fallback libraries for $fallback_glibc, as README.md says"
 
 mkdir "$tmp/fresh"
 tar -xzf "$archive" -C "$tmp/fresh" || fail "the archive does not unpack"

@@ -144,3 +144,121 @@ archive_packages_listed() {
 png_header() {
   od -A n -t u1 -j 16 -N 10 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8, $10}'
 }
+
+# newer_than VERSION OTHER: whether VERSION is newer than OTHER (2.38, 2.34).
+newer_than() {
+  [ "$1" != "$2" ] && [ "$(printf '%s\n' "$1" "$2" | sort -V | tail -1)" = "$1" ]
+}
+
+# library_package SONAME ARCH: the Debian package that holds ARCH's library
+# SONAME, as dpkg -S names it: the names differ between releases
+# (libmpg123-0 in Debian 12, libmpg123-0t64 in Debian 13).
+library_package() {
+  local triplet dir
+  triplet="$(dpkg-architecture -a "$2" -q DEB_HOST_MULTIARCH 2> /dev/null)"
+  for dir in "/usr/lib/$triplet" "/lib/$triplet"; do
+    dpkg -S "$dir/$1" 2> /dev/null | awk 'NR == 1 {sub(/:.*/, ""); print}' | grep . && return
+  done
+  return 1
+}
+
+# Whether this release's dpkg adds branch protection for ARCH with
+# hardening=+all (its "branch" feature, from Debian 13's dpkg on).
+dpkg_adds_branch_protection() {
+  DEB_HOST_ARCH="$1" DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening 2> /dev/null |
+    awk '$0 == "Feature: branch" {branch = 1; next} branch && $0 == "Enabled: yes" {found = 1} /^$/ {branch = 0}
+         END {exit !found}'
+}
+
+# toolchain_marks_programs ARCH NOTE: whether an empty program, built for
+# ARCH with dpkg's hardened flags, carries the property NOTE. The linker
+# writes it only when every object linked has it, the C library's start
+# files included.
+toolchain_marks_programs() {
+  local arch="$1" note="$2" scratch cc status=0
+  scratch="$(mktemp -d)"
+  cc="$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2> /dev/null)-gcc"
+  echo 'int main(void) { return 0; }' > "$scratch/empty.c"
+  # shellcheck disable=SC2046  # the flags are words
+  "$cc" $(DEB_HOST_ARCH="$arch" DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS) \
+    $(DEB_HOST_ARCH="$arch" DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
+    -o "$scratch/empty" "$scratch/empty.c" > "$scratch/cc.log" 2>&1 || { cat "$scratch/cc.log"; status=2; }
+  [ "$status" -ne 0 ] || readelf -n "$scratch/empty" | grep -qF "$note" || status=1
+  rm -rf "$scratch"
+  return "$status"
+}
+
+# entry_marks_checked INSTRUCTIONS ARCH FILE...: nearly every function of
+# each FILE (one call frame record each) begins with a landing mark of
+# INSTRUCTIONS (an extended regular expression), as the compiler's branch
+# protection puts there; a build without has a handful (the C library's).
+entry_marks_checked() {
+  local instructions="$1" objdump file marks functions
+  objdump="$(dpkg-architecture -a "$2" -q DEB_HOST_GNU_TYPE 2> /dev/null)-objdump"
+  shift 2
+  for file in "$@"; do
+    marks="$("$objdump" -d "$file" | grep -cE "[[:space:]]($instructions)([[:space:]]|\$)")"
+    functions="$(readelf --debug-dump=frames "$file" 2> /dev/null | grep -c ' FDE ')"
+    [ "$functions" -gt 0 ] || fail "${file##*/}: no call frame records to count its functions by"
+    [ "$marks" -ge $((functions / 2)) ] ||
+      fail "${file##*/}: $marks branch landing marks ($instructions) for $functions functions: not built with branch protection"
+    echo "  ${file##*/}: $marks landing marks ($instructions) for $functions functions"
+  done
+}
+
+# hardening_checked ARCH FILE...: ARCH's binaries FILE... pass hardening-check
+# (PIE, stack protector, fortified functions, relro, bind now) and carry the
+# branch protection this release's dpkg adds with hardening=+all:
+# -fcf-protection on amd64 (hardening-check's "Control flow integrity"),
+# -mbranch-protection=standard on arm64 ("Branch Protection"; Debian 13's
+# hardening-check asks every binary for it, an amd64 one too, so it is
+# waived there). hardening-check reads these from the property note; where
+# the toolchain cannot give one to any program (on Debian 13's amd64,
+# glibc's Scrt1.o, crti.o and crtn.o carry none), the instructions that
+# branch protection puts at each function's entry are counted instead.
+hardening_checked() {
+  local arch="$1" note own_waiver instructions waivers=() option what=""
+  shift
+  case "$arch" in
+    amd64) note="x86 feature: IBT, SHSTK" own_waiver=--nocfprotection instructions=endbr64 ;;
+    arm64) note="AArch64 feature: BTI, PAC" own_waiver=--nobranchprotection instructions='bti|paciasp' ;;
+    *) fail "no branch protection is known here for $arch" ;;
+  esac
+  # Both checks waived, where this release's hardening-check has them; the
+  # one of this architecture is then required where dpkg adds it.
+  for option in --nocfprotection --nobranchprotection; do
+    [[ "$(hardening-check "$option" /dev/null 2>&1)" == *"Unknown option"* ]] || waivers+=("$option")
+  done
+  if dpkg_adds_branch_protection "$arch"; then
+    if toolchain_marks_programs "$arch" "$note"; then
+      mapfile -t waivers < <(printf '%s\n' "${waivers[@]}" | grep -vx -- "$own_waiver")
+      what=" and branch protection ($note)"
+    else
+      echo "note: dpkg adds branch protection for $arch, but no $arch program linked here carries its property" \
+           "note ($note): the C library's start files have none, so hardening-check cannot see it; counted" \
+           "from the instructions instead:"
+      entry_marks_checked "$instructions" "$arch" "$@"
+      what=" and branch protection (its landing marks, $instructions)"
+    fi
+  fi
+  local report
+  report="$(hardening-check "${waivers[@]}" "$@" 2>&1)" || { echo "$report"; fail "hardening-check ${waivers[*]}"; }
+  echo "$report" | grep -E 'Control flow|Branch Protection' | sort | uniq -c
+  echo "ok: hardening-check ${waivers[*]} passes $# $arch binaries: PIE, stack protector, fortified functions," \
+       "relro, bind now$what"
+}
+
+# archive_refusal LOG: the glibc and libstdc++ versions ("2.38 3.4.30")
+# package.sh's LOG names where it packed no release archive because this
+# build's would need newer ones than the archives promise; empty where it
+# said nothing of the kind.
+archive_refusal() {
+  sed -n 's/^make_release.sh: not packed: this build.s archive would need glibc \([0-9.]*\) and GLIBCXX_\([0-9.]*\),.*/\1 \2/p' \
+    "$1" | head -1
+}
+
+# refusal_is_right GLIBC GLIBCXX: whether either is newer than release.env
+# promises (the caller sources release.env).
+refusal_is_right() {
+  newer_than "$1" "$KIVUREL_OLDEST_GLIBC" || newer_than "$2" "$KIVUREL_OLDEST_GLIBCXX"
+}
