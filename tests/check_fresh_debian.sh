@@ -17,15 +17,17 @@
 # installs both packages in a third copy, and the installed demo plays.
 #
 # On a release that is not this machine's (Debian 13 here), beside those:
-#   the slow checks a release's own tools judge: the sanitizers, the release
-#   and package checks and the desktops with their screenshots
+#   ./test.sh     every test, none skipped, in place of the quick lane: the
+#                 sanitizers, the release checks and the desktops with their
+#                 screenshots are judged by that release's own tools
 #   ./capture.sh  writes a video (of the first seconds)
 #   the pictures and music it generated, against this machine's build's
 #   (tests/check_art_releases.sh, with the build of KIVUREL_BINARY or build/)
-#   this machine's release files (KIVUREL_RELEASE_DIR, which ./test.sh's
-#   release check leaves in build/release-check): its archive plays in the
-#   bare root in place of one packed there, and its packages install with
-#   apt in a fourth copy and play
+# And where the release's build packs no archive (Debian 13's would need a
+# newer glibc than the archives promise), the README's way to them there:
+#   scripts/archives_from_debian12.sh  packs them in a Debian 12 made there;
+#   that archive plays in the bare root in place of one packed there, and
+#   Debian 12's packages install with apt in a fourth copy and play
 #
 # A machine that has every package already cannot show a missing install
 # step; this can. It takes ten minutes on an idle two-core machine (up to
@@ -301,9 +303,18 @@ package() {
     { cat "$logs/package.log"; echo "FAILED: no release archive, and ./package.sh did not say why"; return 1; }
   grep "$no_archive_notice" "$logs/package.log"
   [ "$release" != "$host_release" ] || { echo "FAILED: this machine's release packs no archive"; return 1; }
+}
+
+# The README's way to the archives from a release that packs none: a Debian
+# 12 made there with debootstrap packs them. Its archive is played below, and
+# its packages are installed there too.
+archives_from_debian12() {
+  in_root "$build_root" "$logs/archives.log" scripts/archives_from_debian12.sh ||
+    { tail -30 "$logs/archives.log"; return 1; }
+  other_release_dir="$checkout/dist/debian12"
   archive="$other_release_dir/$archive_name.tar.gz"
-  [ -s "$archive" ] || { echo "FAILED: no archive of this machine's release in $other_release_dir either"; return 1; }
-  echo "the archive played below is this machine's release's: $archive"
+  [ -s "$archive" ] || { ls -l "$other_release_dir"; echo "FAILED: no archive in $other_release_dir"; return 1; }
+  ls -l "$other_release_dir"
 }
 
 # ./test.sh, every test of it: on another release than this machine's, the
@@ -337,14 +348,15 @@ capture_video() {
   echo "ok: ./capture.sh wrote 4 s of video ($seconds s)"
 }
 
-# This machine's release's packages, installed with apt in a fourth copy.
+# Debian 12's packages, made on the way to its archives, installed with apt
+# in a fourth copy.
 other_root="$work/other-root"
 other_packages_installed() {
   local version
   version="$(dpkg-parsechangelog -l "$checkout/debian/changelog" -S Version)"
   local other=("$other_release_dir/kivurel_${version}_amd64.deb" "$other_release_dir/kivurel-data_${version}_all.deb")
   { [ -s "${other[0]}" ] && [ -s "${other[1]}" ]; } ||
-    { echo "FAILED: no packages of this machine's release in $other_release_dir (./test.sh's release check makes them)"; return 1; }
+    { echo "FAILED: no Debian 12 packages in $other_release_dir"; return 1; }
   new_root "$other_root" && cp "${other[@]}" "$other_root/root/" || return 1
   # shellcheck disable=SC2016  # expanded in the root
   in_root "$other_root" "$logs/apt-install-other.log" \
@@ -461,8 +473,8 @@ installed_plays() {
   plays $! "$install_root/usr/libexec/kivurel/kivurel" "$install_root/usr/share/kivurel" "$logs/installed.log" 120
 }
 
-no_archive_notice="packs no release archive"
-other_release_dir="${KIVUREL_RELEASE_DIR:-$root/build/release-check}"
+no_archive_notice="NO RELEASE ARCHIVE"
+other_release_dir=""
 step "a minimal $release_name root (debootstrap minbase)" make_pristine
 step "a copy of it with this checkout cloned in" build_root_ready
 step "./play.sh: packages, build, data, 20 s of the demo" play
@@ -475,6 +487,7 @@ else
   step "its pictures and music against this machine's build's" same_art
 fi
 step "./package.sh" package
+[ -s "$archive" ] || step "scripts/archives_from_debian12.sh: the archives from Debian 12" archives_from_debian12
 step "the archive in a root with no package added" unpack_archive
 step "ldd of the archive's binaries there" archive_libraries_found
 step "the archive plays there (dummy drivers)" archive_plays
@@ -482,8 +495,8 @@ step "xvfb and openbox added" add_x
 step "the archive plays in a real X window" archive_plays_in_x
 step "apt installs both packages in a third copy of the minimal root" packages_installed
 step "the installed demo plays there (dummy drivers)" installed_plays
-if [ "$release" != "$host_release" ]; then
-  step "apt installs this machine's release's packages in a fourth copy" other_packages_installed
+if [ -n "$other_release_dir" ]; then
+  step "apt installs Debian 12's packages in a fourth copy" other_packages_installed
   step "they play there (dummy drivers)" other_installed_plays
 fi
 print_timings
