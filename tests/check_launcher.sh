@@ -16,7 +16,6 @@ source "$here/release_support.sh"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 launcher="$(stage_launcher "$tmp/usr")"
-no_sound="no sound output could be opened (Audio target 'no-such-driver' not available); check that the sound server or sound device works, or set SDL_AUDIODRIVER=dummy to watch without sound"
 
 # Stand-ins for notify-send: one records its arguments, one per line, and
 # succeeds; one fails as the real one does without a notification service.
@@ -51,7 +50,13 @@ err_ends_with() {
   [ "$(tail -n 1 "$tmp/err")" = "$1" ] || fail "standard error does not end with \"$1\": $(cat "$tmp/err")"
 }
 
+# The demo's own line without sound output: our words around SDL's reason,
+# whose wording is SDL's (any text but none).
 demo_err_lines="$(SDL_AUDIODRIVER=no-such-driver "$binary" 2>&1 > /dev/null | grep -c .)"
+demo_line="$(SDL_AUDIODRIVER=no-such-driver "$binary" 2>&1 > /dev/null | tail -n 1)"
+[[ "$demo_line" == "kivurel: no sound output could be opened ("?*"); check that the sound server or sound device works, or set SDL_AUDIODRIVER=dummy to watch without sound" ]] ||
+  fail "without sound output the demo's last line on standard error is: $demo_line"
+no_sound="${demo_line#kivurel: }"
 for case in notify no-service bare; do
   run_launcher "$tmp/$case" "$tmp" SDL_AUDIODRIVER=no-such-driver
   [ "$status" -eq 1 ] || fail "$case: without sound output the status is $status, not 1"

@@ -20,7 +20,7 @@ cmake --build "$build" -j"$(nproc)" --target kivurel_sanitize_timeline kivurel >
   { tail -50 "$work/build.log"; exit 1; }
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export TSAN_OPTIONS="halt_on_error=1:exitcode=96:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=96:second_deadlock_stack=1:suppressions=$here/sanitizer/tsan.supp"
 failures=0
 
 status=0

@@ -6,6 +6,7 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "driver/picture_queue.h"
+#include "driver/sdl2.h"
 #include "scenes/starfield.h"
 #include "test_support.h"
 #include "text/marker_font.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <regex>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -39,28 +41,26 @@ TEST(Startup, MissingMusicFileSaysSoAndLoadsNothing)
     EXPECT_EQ(r.out, "Error!\nFile Not Found\n");
 }
 
-// Standard output stays empty; standard error has one line of ours with
-// SDL's reason (after whatever the audio libraries write there), whichever
-// way the output fails: a driver that does not exist, or one that cannot open.
+// Standard output stays empty; standard error ends with one line of ours,
+// whichever way the output fails: a driver that does not exist, or one that
+// cannot open. SDL's reason inside the line is SDL's wording, which changes
+// between versions (2.32 adds the system's reason to a file it cannot open):
+// any text but none.
 TEST(Startup, NoSoundOutputLeavesStandardOutputEmptyAndSaysWhyOnStandardError)
 {
-    const struct {
-        std::vector<std::string> env;
-        const char *reason;  // SDL's, inside our line
-    } cases[] = {
-        {{"SDL_AUDIODRIVER=no-such-driver"}, "(Audio target 'no-such-driver' not available)"},
-        {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/kivurel.raw"}, "(Couldn't open /nonexistent/kivurel.raw)"},
+    const std::regex ours_last("(?:^|\n)(kivurel: no sound output could be opened \\([^\n]+\\); check that the sound "
+                               "server or sound device works, or set SDL_AUDIODRIVER=dummy to watch without sound\n)$");
+    const std::vector<std::string> cases[] = {
+        {"SDL_AUDIODRIVER=no-such-driver"},
+        {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/kivurel.raw"},
     };
-    for (const auto &c : cases) {
-        RunResult r = run_demo(test_data_dir(), c.env);
-        EXPECT_EQ(r.status, 1) << c.env[0];
-        EXPECT_EQ(r.out, "") << c.env[0];
-        std::string line = std::string("kivurel: no sound output could be opened ") + c.reason +
-                           "; check that the sound server or sound device works, or set "
-                           "SDL_AUDIODRIVER=dummy to watch without sound\n";
-        ASSERT_GE(r.err.size(), line.size()) << r.err;
-        EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line);
-        EXPECT_EQ(r.err.find("kivurel: "), r.err.size() - line.size()) << "one line of ours only:\n" << r.err;
+    for (const auto &env : cases) {
+        RunResult r = run_demo(test_data_dir(), env);
+        EXPECT_EQ(r.status, 1) << env[0];
+        EXPECT_EQ(r.out, "") << env[0];
+        std::smatch line;
+        ASSERT_TRUE(std::regex_search(r.err, line, ours_last)) << env[0] << ", standard error:\n" << r.err;
+        EXPECT_EQ(r.err.find("kivurel: "), (size_t)line.position(1)) << "one line of ours only:\n" << r.err;
     }
 }
 
@@ -323,15 +323,21 @@ TEST(PictureQueue, EachTakeGetsItsOwnDecodeWithAnyNumberOfWorkers)
     std::string gfx = test_data_dir() + "/GFX/";
     std::string missing = gfx + "no-such-picture.png";
     std::vector<std::string> paths = {gfx + "god.png", gfx + "tun1.png", gfx + "god.png", missing, gfx + "kei7.png"};
+    // The reason is the image loader's own, whichever thread decoded: what
+    // this thread's loader says of the file, in SDL's wording of the day.
+    ASSERT_EQ(IMG_Load(missing.c_str()), nullptr);
+    const std::string loaders_reason = IMG_GetError();
+    ASSERT_NE(loaders_reason, "");
     for (int workers : {0, 1, 3}) {
         SCOPED_TRACE(workers);
+        SDL_ClearError();  // this thread's last error cannot pass for the reason
         picture_queue_start(paths, workers);
         std::string reason;
         SDL_Surface *tunnel = picture_queue_take(paths[1].c_str(), &reason);
         SDL_Surface *first = picture_queue_take(paths[0].c_str(), &reason);
         SDL_Surface *second = picture_queue_take(paths[0].c_str(), &reason);
         SDL_Surface *none = picture_queue_take(missing.c_str(), &reason);
-        EXPECT_EQ(reason, "Couldn't open " + missing);
+        EXPECT_EQ(reason, loaders_reason);
         SDL_Surface *unqueued = picture_queue_take((gfx + "orava.png").c_str(), &reason);
         picture_queue_stop();  // kei7.png was never taken: freed here
         ASSERT_TRUE(tunnel && first && second && unqueued);
@@ -402,6 +408,32 @@ static bool advised_for_huge_pages(const void *address,
         if (mapping.first <= at && at < mapping.second)
             return true;
     return false;
+}
+
+// SDL's own threads send no events once the demo has started: the audio
+// device events, the only ones they send, are ignored by SDL 2. sdl12-compat
+// and SDL 2 take their two event locks in both orders, which only one thread
+// may do.
+TEST(Startup, SdlsOwnThreadsSendNoEvents)
+{
+    struct States {
+        int started, added, removed;
+    };
+    States r = test_in_child<States>(
+        [] {
+            States states{-1, -1, -1};
+            auto event_state = (uint8_t (*)(uint32_t, int))sdl2_function("SDL_EventState");
+            if (!event_state || chdir(test_data_dir().c_str()) != 0 || (states.started = demo_startup()) != 0)
+                return states;
+            states.added = event_state(0x1100, SDL_QUERY);
+            states.removed = event_state(0x1101, SDL_QUERY);
+            demo_shutdown();
+            return states;
+        },
+        States{-1, -1, -1});
+    ASSERT_EQ(r.started, 0) << "SDL 2 under sdl12-compat is needed";
+    EXPECT_EQ(r.added, SDL_IGNORE);
+    EXPECT_EQ(r.removed, SDL_IGNORE);
 }
 
 struct HugePageReport {

@@ -2,6 +2,7 @@
 // with the lock released; a take waits for its file, or claims and decodes
 // it itself when no worker has got to it yet (the serial case included).
 #include "driver/picture_queue.h"
+#include "driver/sdl2.h"
 
 #include <SDL_image.h>
 #include <SDL_thread.h>
@@ -85,6 +86,21 @@ static int queue_worker(void *)
     }
 }
 
+// SDL 2 asks, for every error it records, whether to log it (each picture's
+// load records one: sdl12-compat asks the new surface for a colour key it
+// lacks). SDL 2.32 looks the answer up in its hints, a list without a lock
+// that the main thread adds to as it sets the video mode, unless the error
+// category has a priority of its own. It gets one here, before any worker:
+// the one SDL would look up (SDL_LOGGING is honoured).
+static void fix_sdl_error_log_priority(void)
+{
+    auto get_priority = (int (*)(int))sdl2_function("SDL_LogGetPriority");
+    auto set_priority = (void (*)(int, int))sdl2_function("SDL_LogSetPriority");
+    const int SDL2_LOG_CATEGORY_ERROR = 1;
+    if (get_priority && set_priority)
+        set_priority(SDL2_LOG_CATEGORY_ERROR, get_priority(SDL2_LOG_CATEGORY_ERROR));
+}
+
 void picture_queue_start(const std::vector<std::string> &paths, int workers)
 {
     picture_queue_stop();
@@ -99,6 +115,7 @@ void picture_queue_start(const std::vector<std::string> &paths, int workers)
     // load after that finds it done, and only stores the same init flags
     // back, a race on an unchanged word that nothing can observe.
     IMG_Init(IMG_INIT_PNG);
+    fix_sdl_error_log_priority();
     for (const std::string &path : paths)
         queue.push_back(QueuedPicture{path, nullptr, "", false, false, false});
     for (int i = 0; i < workers; i++) {

@@ -6,8 +6,10 @@
 #include "display/display_presentation.h"
 #include "display/display_x11.h"
 #include "driver/main_loop.h"
+#include "driver/sdl2.h"
 #include "music/music.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +146,31 @@ static Uint32 video_mode_flags(void)
     return switch_set("KIVUREL_WINDOW") ? flags : flags | SDL_FULLSCREEN;
 }
 
+// SDL 2 sends its events through sdl12-compat's filter with its own event
+// lock held, and sdl12-compat pumps them with its queue's lock held: each
+// takes the two locks in the other's order. On one thread that is safe (both
+// are recursive). SDL's own threads send only the audio device events, for
+// a device lost or plugged in, which SDL 1.2 has no events for and
+// sdl12-compat drops: SDL 2 is told to ignore them, and only the main thread
+// sends or pumps events.
+static void ignore_audio_device_events(void)
+{
+    auto event_state = (uint8_t (*)(uint32_t, int))sdl2_function("SDL_EventState");
+    const uint32_t SDL2_AUDIODEVICEADDED = 0x1100, SDL2_AUDIODEVICEREMOVED = 0x1101;
+    if (event_state) {
+        event_state(SDL2_AUDIODEVICEADDED, SDL_IGNORE);
+        event_state(SDL2_AUDIODEVICEREMOVED, SDL_IGNORE);
+    }
+}
+
+// The screen in its video mode, with the window's title.
+static SDL_Surface *open_screen(void)
+{
+    SDL_Surface *opened = display_set_video_mode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
+    SDL_WM_SetCaption(WINDOW_CAPTION, "");
+    return opened;
+}
+
 int demo_startup(void)
 {
     heap_prefer_huge_pages();
@@ -155,10 +182,10 @@ int demo_startup(void)
         return 1;
     }
     register_sdl_quit();
+    ignore_audio_device_events();
     end_when_display_lost();
     assets_start_decoding();
-    screen = display_set_video_mode(DEMO_WIDTH, DEMO_HEIGHT, DEMO_BPP, video_mode_flags());
-    SDL_WM_SetCaption(WINDOW_CAPTION, "");
+    screen = open_screen();
     if (!screen) {
         printf("Unable to set 640x400 video: %s\n", SDL_GetError());
         assets_stop_decoding();
