@@ -52,7 +52,9 @@ static void place_window_centred(int w, int h)
 // manager, and takes the size it asked for as the window's at once. With no
 // window manager nobody answers: the window keeps its old size and shows a
 // corner of a picture drawn for the other. There the window is placed by
-// itself, over the screen or at its own size in the middle.
+// itself, over the screen or at its own size in the middle (its one ask
+// for a size, as display_ask_for_window_size makes where there is a window
+// manager).
 static SDL_Surface *place_unmanaged_window(SDL_Surface *surface)
 {
     if (!surface || !display_x11_window_manager_absent())
