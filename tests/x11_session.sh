@@ -1,8 +1,8 @@
 #!/bin/bash
 # x11_session.sh COMMAND [ARG]...: runs COMMAND with SDL's x11 driver on a
-# fresh Xvfb display managed by openbox, as a desktop shows the demo (a bare
-# X server leaves its full-screen window at 640x400). The screen is 1280x800
-# unless KIVUREL_X11_SCREEN gives another WIDTHxHEIGHT.
+# fresh Xvfb display managed by openbox, as a desktop shows the demo, or by
+# nothing with KIVUREL_X11_WM=none, as under xinit or on a kiosk. The screen
+# is 1280x800 unless KIVUREL_X11_SCREEN gives another WIDTHxHEIGHT.
 set -uo pipefail
 # shellcheck source=tests/x11_support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_support.sh"
@@ -16,6 +16,9 @@ if [ "${1:-}" != "--in-session" ]; then
   exec xvfb-run -a -s "-screen 0 ${KIVUREL_X11_SCREEN:-1280x800}x24" bash "$0" --in-session "$@"
 fi
 shift
+if [ "${KIVUREL_X11_WM:-openbox}" = none ]; then
+  SDL_VIDEODRIVER=x11 exec "$@"
+fi
 wm_log="$(mktemp)"
 openbox --sm-disable > "$wm_log" 2>&1 &
 wm=$!

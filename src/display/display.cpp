@@ -43,6 +43,32 @@ int display_screen_w = 0, display_screen_h = 0;
 static bool window_size_asked = false;
 static bool window_size_due = false;  // left full screen, the desktop not yet heard from
 
+static void place_window_centred(int w, int h)
+{
+    display_x11_place_window((display_screen_w - w) / 2, (display_screen_h - h) / 2, w, h);
+}
+
+// SDL 2 switches a window to full screen and back by asking the window
+// manager, and takes the size it asked for as the window's at once. With no
+// window manager nobody answers: the window keeps its old size and shows a
+// corner of a picture drawn for the other. There the window is placed by
+// itself, over the screen or at its own size in the middle (its one ask
+// for a size, as display_ask_for_window_size makes where there is a window
+// manager).
+static SDL_Surface *place_unmanaged_window(SDL_Surface *surface)
+{
+    if (!surface || !display_x11_window_manager_absent())
+        return surface;
+    if (surface->flags & SDL_FULLSCREEN) {
+        display_x11_place_window(0, 0, display_screen_w, display_screen_h);
+        return surface;
+    }
+    place_window_centred(display_window_w, display_window_h);
+    window_size_asked = true;
+    window_size_due = false;
+    return surface;
+}
+
 static bool display_on_wayland(void)
 {
     char driver[32] = "";
@@ -75,7 +101,7 @@ SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags
 {
     bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
     if (!place_first)
-        return SDL_SetVideoMode(width, height, bpp, flags);
+        return place_unmanaged_window(SDL_SetVideoMode(width, height, bpp, flags));
     SDL_Surface *window = SDL_SetVideoMode(width, height, bpp, flags & ~SDL_FULLSCREEN);
     if (!window)
         return nullptr;
@@ -97,8 +123,7 @@ void display_ask_for_window_size(void)
     window_size_asked = true;
     if (display_window_w <= screen->w && display_window_h <= screen->h)
         return;
-    display_x11_place_window((display_screen_w - display_window_w) / 2, (display_screen_h - display_window_h) / 2,
-                             display_window_w, display_window_h);
+    place_window_centred(display_window_w, display_window_h);
 }
 
 // A window that leaves full screen for the first time asks for its size
@@ -110,6 +135,7 @@ void display_toggle_fullscreen(void)
 {
     SDL_WM_ToggleFullScreen(screen);
     window_size_due = !window_size_asked && !(screen->flags & SDL_FULLSCREEN);
+    place_unmanaged_window(screen);
 }
 
 void display_window_resized(int w, int h)

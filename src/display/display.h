@@ -16,7 +16,8 @@ int display_window_scale(int screen_w, int screen_h, int mode_w, int mode_h);
 
 // SDL_SetVideoMode, where a full-screen window on native Wayland shows
 // first as a window for one frame, so that the desktop gives it a place to
-// come back to when it leaves full screen.
+// come back to when it leaves full screen. On an X display with no window
+// manager the window places itself, as display_toggle_fullscreen says.
 SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags);
 
 // The size a window asks the desktop for, in pixels, and the screen it is
@@ -31,7 +32,8 @@ extern int display_screen_w, display_screen_h;
 void display_ask_for_window_size(void);
 
 // Switches the screen between full screen and a resizable window, on the
-// same surface.
+// same surface. With no window manager on the X display the window covers
+// the screen itself, or takes the size above in its middle.
 void display_toggle_fullscreen(void);
 
 // The size the desktop gave the window (SDL_VIDEORESIZE), in pixels: the

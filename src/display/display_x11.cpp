@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>   // the types; Xlib itself is loaded by SDL
 
 void *display_x11_function(const char *name)
@@ -20,11 +21,17 @@ void *display_x11_function(const char *name)
     return function;
 }
 
+// The X display and window SDL draws through; false on any other driver.
+static bool x11_window(SDL_SysWMinfo *info)
+{
+    SDL_VERSION(&info->version);
+    return SDL_GetWMInfo(info) > 0 && info->subsystem == SDL_SYSWM_X11;
+}
+
 bool display_x11_place_window(int x, int y, int w, int h)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+    if (!x11_window(&info))
         return false;
     auto move_resize = (int (*)(Display *, Window, int, int, unsigned, unsigned))display_x11_function("XMoveResizeWindow");
     auto flush = (int (*)(Display *))display_x11_function("XFlush");
@@ -35,4 +42,33 @@ bool display_x11_place_window(int x, int y, int w, int h)
     flush(info.info.x11.display);
     info.info.x11.unlock_func();
     return true;
+}
+
+// An EWMH window manager (every one SDL can ask for full screen) names its
+// own window in this property of the root window while it runs.
+bool display_x11_window_manager_absent(void)
+{
+    SDL_SysWMinfo info;
+    if (!x11_window(&info))
+        return false;
+    auto intern_atom = (Atom(*)(Display *, const char *, Bool))display_x11_function("XInternAtom");
+    auto get_property = (int (*)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *, unsigned long *,
+                                 unsigned long *, unsigned char **))display_x11_function("XGetWindowProperty");
+    auto free_data = (int (*)(void *))display_x11_function("XFree");
+    if (!intern_atom || !get_property || !free_data)
+        return false;
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    Atom check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    if (check != None)
+        get_property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                     &left, &data);
+    info.info.x11.unlock_func();
+    if (data)
+        free_data(data);
+    return type != XA_WINDOW || count != 1;
 }

@@ -10,3 +10,9 @@ void *display_x11_function(const char *name);
 // the size it gave). False, and nothing asked, when SDL does not draw
 // through X11 (Wayland, the dummy driver).
 bool display_x11_place_window(int x, int y, int w, int h);
+
+// True when SDL draws through X11 and no window manager runs on its display
+// (a bare X server: xinit, a kiosk). Nobody there acts on SDL's requests to
+// the window manager, full screen among them; X itself takes a window's
+// own requests as they are.
+bool display_x11_window_manager_absent(void);
