@@ -12,12 +12,29 @@ window_manager_ready() {
   xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_FULLSCREEN
 }
 
-if [ "${1:-}" != "--in-session" ]; then
-  exec xvfb-run -a -s "-screen 0 ${KIVUREL_X11_SCREEN:-1280x800}x24" bash "$0" --in-session "$@"
+# The server takes the first display number free on this machine: it tries
+# each socket itself, where xvfb-run would look for lock files in this
+# root's /tmp only and clash with a server in another root.
+make_x11_socket_dir
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 "${KIVUREL_X11_SCREEN:-1280x800}x24" -nolisten tcp -noreset 3> "$display_file" 2> "$display_file.log" &
+server=$!
+# shellcheck disable=SC2317  # run by the trap
+stop_server() {
+  kill "$server" 2> /dev/null
+  wait "$server" 2> /dev/null
+  rm -f "$display_file" "$display_file.log"
+}
+trap stop_server EXIT
+if ! wait_for 60 "Xvfb to take clients" test -s "$display_file"; then
+  cat "$display_file.log"
+  exit 1
 fi
-shift
+DISPLAY=":$(cat "$display_file")"
+export DISPLAY
 if [ "${KIVUREL_X11_WM:-openbox}" = none ]; then
-  SDL_VIDEODRIVER=x11 exec "$@"
+  SDL_VIDEODRIVER=x11 "$@"
+  exit
 fi
 wm_log="$(mktemp)"
 openbox --sm-disable > "$wm_log" 2>&1 &
