@@ -500,4 +500,9 @@ if [ -n "$other_release_dir" ]; then
   step "they play there (dummy drivers)" other_installed_plays
 fi
 print_timings
-echo "ok: from nothing on $release_name, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"
+if [ "$release" = "$host_release" ]; then
+  echo "ok: from nothing on $release_name, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"
+else
+  echo "ok: from nothing on $release_name, ./play.sh plays, ./test.sh passes whole, ./capture.sh writes its video, the art is" \
+       "this machine's, ./package.sh packs, the archive plays and the packages of both releases install and play"
+fi
