@@ -348,26 +348,6 @@ capture_video() {
   echo "ok: ./capture.sh wrote 4 s of video ($seconds s)"
 }
 
-# Debian 12's packages, made on the way to its archives, installed with apt
-# in a fourth copy.
-other_root="$work/other-root"
-other_packages_installed() {
-  local version
-  version="$(dpkg-parsechangelog -l "$checkout/debian/changelog" -S Version)"
-  local other=("$other_release_dir/kivurel_${version}_amd64.deb" "$other_release_dir/kivurel-data_${version}_all.deb")
-  { [ -s "${other[0]}" ] && [ -s "${other[1]}" ]; } ||
-    { echo "FAILED: no Debian 12 packages in $other_release_dir"; return 1; }
-  new_root "$other_root" && cp "${other[@]}" "$other_root/root/" || return 1
-  # shellcheck disable=SC2016  # expanded in the root
-  in_root "$other_root" "$logs/apt-install-other.log" \
-    'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /root/kivurel_*.deb /root/kivurel-data_*.deb' ||
-    { tail -30 "$logs/apt-install-other.log"; return 1; }
-}
-other_installed_plays() {
-  (exec_in_root "$other_root" "cd /tmp && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec kivurel") \
-    > "$logs/other-installed.log" 2>&1 &
-  plays $! "$other_root/usr/libexec/kivurel/kivurel" "$other_root/usr/share/kivurel" "$logs/other-installed.log" 120
-}
 
 # The archive unpacked in /opt of a root that only ran debootstrap.
 bare_root="$work/bare-root"
@@ -457,20 +437,30 @@ archive_plays_in_x() {
   return $status
 }
 
-# The README's install command in a third copy of the minimal root: apt
-# brings in what the packages depend on, and the installed demo plays.
-install_root="$work/install-root"
+# packages_installed ROOT DEB...: the README's install command in a new copy
+# of the minimal root: apt brings in what the packages depend on.
 packages_installed() {
-  new_root "$install_root" && cp "${debs[@]}" "$install_root/root/" || return 1
+  local new="$1" name
+  name="$(basename "$1")"
+  shift
+  new_root "$new" && cp "$@" "$new/root/" || return 1
   # shellcheck disable=SC2016  # expanded in the root
-  in_root "$install_root" "$logs/apt-install.log" \
+  in_root "$new" "$logs/$name-apt.log" \
     'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q /root/kivurel_*.deb /root/kivurel-data_*.deb' ||
-    { tail -30 "$logs/apt-install.log"; return 1; }
+    { tail -30 "$logs/$name-apt.log"; return 1; }
 }
+# installed_plays ROOT: the demo installed there plays.
 installed_plays() {
-  (exec_in_root "$install_root" "cd /tmp && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec kivurel") \
-    > "$logs/installed.log" 2>&1 &
-  plays $! "$install_root/usr/libexec/kivurel/kivurel" "$install_root/usr/share/kivurel" "$logs/installed.log" 120
+  local name
+  name="$(basename "$1")"
+  (exec_in_root "$1" "cd /tmp && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec kivurel") > "$logs/$name-plays.log" 2>&1 &
+  plays $! "$1/usr/libexec/kivurel/kivurel" "$1/usr/share/kivurel" "$logs/$name-plays.log" 120
+}
+# Debian 12's packages, made on the way to its archives.
+debian12_packages() {
+  local version
+  version="$(dpkg-parsechangelog -l "$checkout/debian/changelog" -S Version)"
+  echo "$other_release_dir/kivurel_${version}_amd64.deb" "$other_release_dir/kivurel-data_${version}_all.deb"
 }
 
 no_archive_notice="NO RELEASE ARCHIVE"
@@ -493,11 +483,12 @@ step "ldd of the archive's binaries there" archive_libraries_found
 step "the archive plays there (dummy drivers)" archive_plays
 step "xvfb and openbox added" add_x
 step "the archive plays in a real X window" archive_plays_in_x
-step "apt installs both packages in a third copy of the minimal root" packages_installed
-step "the installed demo plays there (dummy drivers)" installed_plays
+step "apt installs both packages in a third copy of the minimal root" packages_installed "$work/install-root" "${debs[@]}"
+step "the installed demo plays there (dummy drivers)" installed_plays "$work/install-root"
 if [ -n "$other_release_dir" ]; then
-  step "apt installs Debian 12's packages in a fourth copy" other_packages_installed
-  step "they play there (dummy drivers)" other_installed_plays
+  read -r -a debian12_debs <<< "$(debian12_packages)"
+  step "apt installs Debian 12's packages in a fourth copy" packages_installed "$work/debian12-packages-root" "${debian12_debs[@]}"
+  step "they play there (dummy drivers)" installed_plays "$work/debian12-packages-root"
 fi
 print_timings
 if [ "$release" = "$host_release" ]; then
