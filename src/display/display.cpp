@@ -42,6 +42,14 @@ int display_window_w = 0, display_window_h = 0;
 int display_screen_w = 0, display_screen_h = 0;
 static bool window_size_asked = false;
 static bool window_size_due = false;  // left full screen, the desktop not yet heard from
+// A window that left full screen settles until this SDL_GetTicks (0: not
+// settling); whether the desktop has given it less than the screen since,
+// and when it may ask for its size next.
+static Uint32 window_settles_until = 0;
+static bool window_shrank = false;
+static Uint32 window_next_ask = 0;
+static const Uint32 window_settle_ms = 3000;
+static const Uint32 window_ask_every_ms = 300;  // past sway's 200 ms for a change to take effect
 
 static bool display_on_wayland(void)
 {
@@ -70,10 +78,13 @@ static bool window_focused(void)
 // picture's first rows under the top bar. There the window is drawn until
 // the desktop has shown it (a window sent to full screen before that
 // stayed a window on the next Alt+Enter), then goes full screen, and
-// Alt+Enter brings it back to its place.
+// Alt+Enter brings it back to its place. A screen no larger than the mode
+// has no room for the window and its title bar (Weston 10 then lays out
+// the full screen by the window's frame, 12 pixels off).
 SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags)
 {
-    bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
+    bool room_for_window = display_screen_w > width && display_screen_h > height;
+    bool place_first = (flags & SDL_FULLSCREEN) && room_for_window && display_on_wayland();
     if (!place_first)
         return SDL_SetVideoMode(width, height, bpp, flags);
     SDL_Surface *window = SDL_SetVideoMode(width, height, bpp, flags & ~SDL_FULLSCREEN);
@@ -110,10 +121,41 @@ void display_toggle_fullscreen(void)
 {
     SDL_WM_ToggleFullScreen(screen);
     window_size_due = !window_size_asked && !(screen->flags & SDL_FULLSCREEN);
+    if (!(screen->flags & SDL_FULLSCREEN)) {
+        window_settles_until = SDL_GetTicks() + window_settle_ms;
+        window_next_ask = SDL_GetTicks() + window_ask_every_ms;
+        window_shrank = false;
+    }
+}
+
+// Leaving full screen, SDL 2.32 asks X to move the window back to its
+// windowed place. sway 1.10 answers a tiled window's request with the
+// geometry it had before its last change took effect: the full screen's.
+// The window then stays that large inside the smaller tile sway has just
+// given it, its picture cut. So a window that was given less than the
+// screen and then the whole screen again asks for its size once more, a
+// while later, until it is no longer as large as the screen: sway answers
+// with the tile; any other desktop keeps the size as it is.
+static void settle_window(void)
+{
+    if (!window_settles_until)
+        return;
+    Uint32 now = SDL_GetTicks();
+    if ((screen->flags & SDL_FULLSCREEN) || (Sint32)(now - window_settles_until) > 0) {
+        window_settles_until = 0;
+        return;
+    }
+    if (!window_shrank || (Sint32)(now - window_next_ask) < 0)
+        return;
+    window_next_ask = now + window_ask_every_ms;
+    if (!display_x11_ask_again_if_screen_sized())
+        window_settles_until = 0;
 }
 
 void display_window_resized(int w, int h)
 {
+    if (window_settles_until && (w < display_screen_w || h < display_screen_h))
+        window_shrank = true;
     if (!window_size_due || w != screen->w || h != screen->h)
         return;
     window_size_due = false;
@@ -259,4 +301,5 @@ void display_flip(void)
         display_apply_gamma(screen, display_gamma);
     display_pace_flip();
     SDL_Flip(screen);
+    settle_window();
 }

@@ -20,11 +20,17 @@ void *display_x11_function(const char *name)
     return function;
 }
 
+// The screen's window as SDL draws it through X11; false on other drivers.
+static bool x11_window(SDL_SysWMinfo *info)
+{
+    SDL_VERSION(&info->version);
+    return SDL_GetWMInfo(info) > 0 && info->subsystem == SDL_SYSWM_X11;
+}
+
 bool display_x11_place_window(int x, int y, int w, int h)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11)
+    if (!x11_window(&info))
         return false;
     auto move_resize = (int (*)(Display *, Window, int, int, unsigned, unsigned))display_x11_function("XMoveResizeWindow");
     auto flush = (int (*)(Display *))display_x11_function("XFlush");
@@ -35,4 +41,26 @@ bool display_x11_place_window(int x, int y, int w, int h)
     flush(info.info.x11.display);
     info.info.x11.unlock_func();
     return true;
+}
+
+bool display_x11_ask_again_if_screen_sized(void)
+{
+    SDL_SysWMinfo info;
+    if (!x11_window(&info))
+        return false;
+    auto get_attributes = (int (*)(Display *, Window, XWindowAttributes *))display_x11_function("XGetWindowAttributes");
+    auto resize = (int (*)(Display *, Window, unsigned, unsigned))display_x11_function("XResizeWindow");
+    auto flush = (int (*)(Display *))display_x11_function("XFlush");
+    if (!get_attributes || !resize || !flush)
+        return false;
+    info.info.x11.lock_func();
+    XWindowAttributes window;
+    bool screen_sized = get_attributes(info.info.x11.display, info.info.x11.window, &window) &&
+                        window.width == WidthOfScreen(window.screen) && window.height == HeightOfScreen(window.screen);
+    if (screen_sized) {
+        resize(info.info.x11.display, info.info.x11.window, (unsigned)window.width, (unsigned)window.height);
+        flush(info.info.x11.display);
+    }
+    info.info.x11.unlock_func();
+    return screen_sized;
 }

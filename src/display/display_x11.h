@@ -10,3 +10,9 @@ void *display_x11_function(const char *name);
 // the size it gave). False, and nothing asked, when SDL does not draw
 // through X11 (Wayland, the dummy driver).
 bool display_x11_place_window(int x, int y, int w, int h);
+
+// When the screen's window, no longer full screen, still has the whole
+// screen's size, asks the window manager for that size again and returns
+// true (a tiling one answers with the tile it gives the window; any other
+// keeps it as it is). False, and nothing asked, otherwise or off X11.
+bool display_x11_ask_again_if_screen_sized(void);

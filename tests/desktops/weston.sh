@@ -7,8 +7,11 @@
 # (allowed by --debug), keys typed into Weston's window on the Xvfb with
 # xdotool as a keyboard would, and the demo's X window resized with xdotool.
 # Weston tells no client window sizes on native Wayland; through Xwayland
-# its window manager's frames show them.
+# its window manager's frames show them. The output is weston_size
+# (check_weston.sh sets its own).
 
+weston_size=${weston_size:-1280x720}
+weston_shot_timeout=10   # seconds; the screenshooter has been seen to wait for ever on a loaded machine
 xvfb_pid=
 weston_pid=
 xvfb_display=
@@ -27,13 +30,13 @@ desktop_start() {
   mkdir -m 700 "$desk_tmp/runtime"
   export XDG_RUNTIME_DIR="$desk_tmp/runtime"
   # -noreset: the server stays as it is while Weston, its one client, comes and goes.
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${weston_size}x24" -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
   xvfb_pid=$!
   wait_for 30 "Xvfb" test -s "$desk_tmp/xvfb.display" ||
     { desktop_skip_reason="Xvfb did not start: $(tail -2 "$desk_tmp/xvfb.log")"; return 77; }
   xvfb_display=":$(cat "$desk_tmp/xvfb.display")"
   export WAYLAND_DISPLAY="kivurel-weston-$BASHPID"
-  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width=1280 --height=720 \
+  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width="${weston_size%x*}" --height="${weston_size#*x}" \
     --xwayland --debug --socket="$WAYLAND_DISPLAY" > "$desk_tmp/weston.log" 2>&1 &
   weston_pid=$!
   wait_for 60 "Weston's Xwayland" weston_xwayland_ready ||
@@ -49,7 +52,7 @@ desktop_start() {
 desktop_screenshot() {
   local out=$1
   rm -rf "$desk_tmp/shot" && mkdir "$desk_tmp/shot"
-  (cd "$desk_tmp/shot" && timeout 10 weston-screenshooter > /dev/null 2>&1) || return
+  (cd "$desk_tmp/shot" && timeout "$weston_shot_timeout" weston-screenshooter > /dev/null 2>&1) || return
   mv "$desk_tmp"/shot/*.png "$out"
 }
 
