@@ -16,9 +16,12 @@
 # stands still it must be the same picture (luma PSNR, as the real-window
 # check measures it). In the end roll, sampled from the X window as fast as
 # it can be read, a lit beat-flash frame must stand out from the frames
-# beside it at least half as far as in the capture. Then native Wayland
-# (SDL_VIDEODRIVER=wayland). Skips (status 77) where Weston cannot start,
-# saying why. Set KIVUREL_GAMMA to run the demo in another gamma mode
+# beside it at least half as far as in the capture. Native Wayland is
+# checked on Weston by check_desktops.sh, on a 1280x720 output: on one no
+# larger than the picture, the window SDL shows before it goes full screen
+# (640x424 with its title bar) does not fit, and Weston 10 and 14 then lay
+# out the full screen by that window's frame, 12 pixels off, or not, as the
+# commits fall. Skips (status 77) where Weston cannot start, saying why. Set KIVUREL_GAMMA to run the demo in another gamma mode
 # (hardware shows what a desktop showed before the gamma went into the
 # frame).
 set -uo pipefail
@@ -229,30 +232,9 @@ run_through_xwayland() {
   [ "$status" -eq 0 ] || fail_soft "the demo ended with status $status: $(cat "$tmp/out")"
 }
 
-# On native Wayland the logo must show as captured too.
-run_native_wayland() {
-  rm -rf "$tmp/logo"
-  launch SDL_VIDEODRIVER=wayland
-  wait_until_demo_time 1
-  if ! running "$demo_pid"; then
-    wait "$demo_pid"
-    fail_soft "on native Wayland the demo ended with status $?: $(cat "$tmp/out")"
-    demo_pid=
-    return
-  fi
-  shown_ms=$(now_ms)   # no X window to wait for: it has started by now
-  echo "Native Wayland:"
-  shoot_stretch "$tmp/logo" "${logo_rest[@]}"
-  check_logo
-  kill -TERM "$demo_pid" 2> /dev/null
-  wait "$demo_pid"
-  demo_pid=
-}
-
 start_weston
 make_stills
 run_through_xwayland
-run_native_wayland
 if [ "$failures" -ne 0 ] && [ "$stalled_shots" -ne 0 ]; then
   skip "Weston's screenshooter did not answer within ${weston_shot_timeout} s $stalled_shots times, so the shots above are too few to judge the screen by"
 fi

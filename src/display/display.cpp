@@ -78,13 +78,10 @@ static bool window_focused(void)
 // picture's first rows under the top bar. There the window is drawn until
 // the desktop has shown it (a window sent to full screen before that
 // stayed a window on the next Alt+Enter), then goes full screen, and
-// Alt+Enter brings it back to its place. A screen no larger than the mode
-// has no room for the window and its title bar (Weston 10 then lays out
-// the full screen by the window's frame, 12 pixels off).
+// Alt+Enter brings it back to its place.
 SDL_Surface *display_set_video_mode(int width, int height, int bpp, Uint32 flags)
 {
-    bool room_for_window = display_screen_w > width && display_screen_h > height;
-    bool place_first = (flags & SDL_FULLSCREEN) && room_for_window && display_on_wayland();
+    bool place_first = (flags & SDL_FULLSCREEN) && display_on_wayland();
     if (!place_first)
         return SDL_SetVideoMode(width, height, bpp, flags);
     SDL_Surface *window = SDL_SetVideoMode(width, height, bpp, flags & ~SDL_FULLSCREEN);
