@@ -32,7 +32,7 @@ ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACK
 # the software centres' description; the archive's run paths (patchelf).
 RELEASE_PACKAGES=(dpkg-dev debhelper desktop-file-utils appstream patchelf)
 # shellcheck disable=SC2034
-TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-dev
+TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-dev procps
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
   gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols

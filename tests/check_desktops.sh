@@ -73,7 +73,7 @@ trap 'rm -rf "$tmp"' EXIT
 #   desktop_resize        (optional) changes the demo's window's size as a
 #                         viewer does (a window opened beside it, the window
 #                         resized), the demo's window focused after; says
-#                         what it did
+#                         what it did; 2 where it cannot on this path
 #   desktop_title_bar SHOT  (optional) 0 when SHOT, the screen with the
 #                         window after Alt+Enter, shows the window's title
 #                         bar and every row below it; 2 where it cannot tell
@@ -316,10 +316,13 @@ resized_from() {
 
 # resize_window AREA: the adapter changes the window's size as a viewer or
 # a tiling desktop does: it must still be shown whole, with an area other
-# than AREA.
+# than AREA. Status 2 where the adapter cannot on this path.
 resize_window() {
-  local before=$1
-  desktop_resize > "$desk_tmp/resize.log" 2>&1 || { run_fail "no resize: $(cat "$desk_tmp/resize.log")"; return 1; }
+  local before=$1 status
+  desktop_resize > "$desk_tmp/resize.log" 2>&1
+  status=$?
+  [ "$status" -ne 2 ] || { echo "    not resized: $(cat "$desk_tmp/resize.log")"; return 2; }
+  [ "$status" -eq 0 ] || { run_fail "no resize: $(cat "$desk_tmp/resize.log")"; return 1; }
   wait_for 20 "the window to take a new size" resized_from "$before" ||
     { run_fail "after the resize the window is $(window_area), was $before: $(desktop_window_whole)"; return 1; }
   echo "    $(cat "$desk_tmp/resize.log") $(desktop_window_whole)"
@@ -455,8 +458,11 @@ long_run() {
   area=$(window_area)
   if [ -n "$area" ] && declare -F desktop_resize > /dev/null; then
     window_pictures logo two_in_rest
-    resize_window "$area" || return
-    window_pictures logo-resized
+    resize_window "$area"
+    case $? in
+      0) window_pictures logo-resized ;;
+      1) return ;;
+    esac
   else
     window_pictures logo
   fi

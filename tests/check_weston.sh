@@ -1,21 +1,29 @@
 #!/bin/bash
-# What a Wayland desktop shows: Weston (headless back end, pixman renderer)
-# with Xwayland, and the demo started with SDL's defaults, as a new user on
-# such a desktop starts it. Screenshots of what the compositor shows are held
-# against the capture tool's pictures: while the logo rests, and through the
-# fade picture, rising, held, falling and below zero, where the gamma is all
-# that changes. A screenshot takes from a tenth of a second to seconds on a
-# busy machine, and the demo's clock starts somewhere between its launch and
-# its window's appearance; so each shot is held against the capture over every
-# demo time it can show: its luma must lie within the capture's over that
-# span, and where the capture stands still it must be the same picture (luma
-# PSNR, as the real-window check measures it). In the end roll, sampled
-# from the X window as fast as it can be read, a lit beat-flash frame must
-# stand out from the frames beside it at least half as far as in the capture.
-# Then native Wayland (SDL_VIDEODRIVER=wayland), where SDL starts under this
-# back end. Skips (status 77) where Weston cannot start, saying why. Set
-# KIVUREL_GAMMA to run the demo in another gamma mode (hardware shows what a
-# desktop showed before the gamma went into the frame).
+# What a Wayland desktop shows: Weston (pixman renderer) with Xwayland,
+# started as tests/desktops/weston.sh starts it: on its X11 back end in an
+# Xvfb of its own, which gives it a seat with a keyboard, as a viewer's
+# desktop has (Weston 14 lays out and raises a full-screen window only as it
+# activates it for a seat; under its headless back end, which has none, the
+# window stays under the panel with its last rows cut). The demo starts with
+# SDL's defaults, as a new user on such a desktop starts it. Screenshots of
+# what the compositor shows are held against the capture tool's pictures:
+# while the logo rests, and through the fade picture, rising, held, falling
+# and below zero, where the gamma is all that changes. A screenshot takes
+# from a tenth of a second to seconds on a busy machine, and the demo's clock
+# starts somewhere between its launch and its window's appearance; so each
+# shot is held against the capture over every demo time it can show: its
+# luma must lie within the capture's over that span, and where the capture
+# stands still it must be the same picture (luma PSNR, as the real-window
+# check measures it). In the end roll, sampled from the X window as fast as
+# it can be read, a lit beat-flash frame must stand out from the frames
+# beside it at least half as far as in the capture. Native Wayland is
+# checked on Weston by check_desktops.sh, on a 1280x720 output: on one no
+# larger than the picture, the window SDL shows before it goes full screen
+# (640x424 with its title bar) does not fit, and Weston 10 and 14 then lay
+# out the full screen by that window's frame, 12 pixels off, or not, as the
+# commits fall. Skips (status 77) where Weston cannot start, saying why. Set KIVUREL_GAMMA to run the demo in another gamma mode
+# (hardware shows what a desktop showed before the gamma went into the
+# frame).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/script_common.sh
@@ -27,7 +35,6 @@ source "$here/screen_support.sh"
 
 capture="${KIVUREL_TOOLS_DIR:-$(dirname "$binary")/tools}/capture/kivurel_capture"
 screen_size=640x400   # the demo's own size: no scaling between the screen and the capture
-socket=kivurel-test
 step=0.05             # seconds between the capture's pictures
 # Stretches of demo time (seconds) shot through the compositor, and what
 # must have been seen in each. Standing stretches hold one picture.
@@ -40,7 +47,6 @@ margin_ms=100
 # The same picture comes out near 60 dB here (nothing scales it); the logo
 # without the 0.8 gamma it rests at near 30 dB, another picture below 15.
 match_db=40
-shot_timeout=10                      # seconds a screenshot may take
 stalled_shots=0
 
 skip() {
@@ -48,16 +54,20 @@ skip() {
   exit 77
 }
 
-for tool in weston Xwayland weston-screenshooter xwininfo xwd ffmpeg; do
+for tool in xwd ffmpeg; do
   command -v "$tool" > /dev/null || skip "$tool is not installed (scripts/setup.sh installs the test packages)"
 done
 
 tmp="$(mktemp -d)"
 demo_pid=
-weston_pid=
+desk_tmp="$tmp"
+weston_size=$screen_size
+# shellcheck source=tests/desktops/weston.sh
+source "$here/desktops/weston.sh"
 cleanup() {
   [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2> /dev/null
-  [ -n "$weston_pid" ] && kill -TERM "$weston_pid" 2> /dev/null && wait "$weston_pid" 2> /dev/null
+  desktop_cleanup
+  wait 2> /dev/null   # Weston and its Xvfb, killed: no job notices
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -67,15 +77,12 @@ fail_soft() {
   failures=$((failures + 1))
 }
 
+# Weston and its Xwayland (the adapter exports DISPLAY, WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR); sets x_display.
 start_weston() {
-  make_x11_socket_dir
-  mkdir -m 700 "$tmp/runtime"
-  XDG_RUNTIME_DIR="$tmp/runtime" weston --backend=headless-backend.so --use-pixman --xwayland --debug \
-    --socket="$socket" --width="${screen_size%x*}" --height="${screen_size#*x}" > "$tmp/weston.log" 2>&1 &
-  weston_pid=$!
-  wait_for 60 "Weston's Xwayland" grep -q "xserver listening on display" "$tmp/weston.log" ||
-    skip "Weston did not start: $(tail -3 "$tmp/weston.log" | tr '\n' ' ')"
-  x_display="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$tmp/weston.log" | head -1)"
+  desktop_start > "$tmp/start.log" 2>&1 ||
+    skip "${desktop_skip_reason:-Weston did not start: $(tail -3 "$tmp/start.log" | tr '\n' ' ')}"
+  x_display=$DISPLAY
 }
 
 # The capture tool's pictures every $step seconds over the fade picture,
@@ -103,8 +110,7 @@ still_of() {
 # Launches the demo with DISPLAY/WAYLAND_DISPLAY as a desktop sets them and
 # SDL's own choice of driver, plus any NAME=value given; sets launched_ms.
 launch() {
-  (cd "$data" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy DISPLAY="$x_display" \
-    XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" "$@" "$binary") > "$tmp/out" 2>&1 &
+  (cd "$data" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$@" "$binary") > "$tmp/out" 2>&1 &
   demo_pid=$!
   launched_ms=$(now_ms)
 }
@@ -113,13 +119,10 @@ demo_window_shown() {
   ! running "$demo_pid" || DISPLAY="$x_display" xwininfo -name "$caption"
 }
 
-# The whole output, for shoot_stretch. Weston's screenshooter has been seen
-# to wait for ever on a loaded machine.
+# The whole output, for shoot_stretch (status 124: the screenshooter did
+# not answer in time).
 take_shot() {
-  rm -rf "$tmp/shot" && mkdir "$tmp/shot"
-  (cd "$tmp/shot" && XDG_RUNTIME_DIR="$tmp/runtime" WAYLAND_DISPLAY="$socket" \
-    timeout "$shot_timeout" weston-screenshooter > /dev/null 2>&1) || return
-  mv "$tmp"/shot/*.png "$1"
+  desktop_screenshot "$1"
 }
 
 # The capture's lowest and highest luma over a span of demo time.
@@ -229,38 +232,11 @@ run_through_xwayland() {
   [ "$status" -eq 0 ] || fail_soft "the demo ended with status $status: $(cat "$tmp/out")"
 }
 
-# SDL 2.26 crashes while it starts on Wayland under Weston's headless back
-# end, which has no seat; where it starts, the logo must show as captured.
-run_native_wayland() {
-  rm -rf "$tmp/logo"
-  launch SDL_VIDEODRIVER=wayland
-  wait_until_demo_time 1
-  if ! running "$demo_pid"; then
-    wait "$demo_pid"
-    local status=$?
-    demo_pid=
-    if [ "$status" -gt 128 ]; then
-      echo "native Wayland: skipped, SDL ended on signal $((status - 128)) while starting under Weston's headless back end (no seat)"
-      return
-    fi
-    fail_soft "on native Wayland the demo ended with status $status: $(cat "$tmp/out")"
-    return
-  fi
-  shown_ms=$(now_ms)   # no X window to wait for: it has started by now
-  echo "Native Wayland:"
-  shoot_stretch "$tmp/logo" "${logo_rest[@]}"
-  check_logo
-  kill -TERM "$demo_pid" 2> /dev/null
-  wait "$demo_pid"
-  demo_pid=
-}
-
 start_weston
 make_stills
 run_through_xwayland
-run_native_wayland
 if [ "$failures" -ne 0 ] && [ "$stalled_shots" -ne 0 ]; then
-  skip "Weston's screenshooter did not answer within ${shot_timeout} s $stalled_shots times, so the shots above are too few to judge the screen by"
+  skip "Weston's screenshooter did not answer within ${weston_shot_timeout} s $stalled_shots times, so the shots above are too few to judge the screen by"
 fi
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: under Weston the screen showed the capture tool's pictures through the fade and a lit beat-flash frame"

@@ -42,6 +42,14 @@ int display_window_w = 0, display_window_h = 0;
 int display_screen_w = 0, display_screen_h = 0;
 static bool window_size_asked = false;
 static bool window_size_due = false;  // left full screen, the desktop not yet heard from
+// A window that left full screen settles until this SDL_GetTicks (0: not
+// settling); whether the desktop has given it less than the screen since,
+// and when it may ask for its size next.
+static Uint32 window_settles_until = 0;
+static bool window_shrank = false;
+static Uint32 window_next_ask = 0;
+static const Uint32 window_settle_ms = 3000;
+static const Uint32 window_ask_every_ms = 300;  // past sway's 200 ms for a change to take effect
 
 static void place_window_centred(int w, int h)
 {
@@ -136,10 +144,41 @@ void display_toggle_fullscreen(void)
     SDL_WM_ToggleFullScreen(screen);
     window_size_due = !window_size_asked && !(screen->flags & SDL_FULLSCREEN);
     place_unmanaged_window(screen);
+    if (!(screen->flags & SDL_FULLSCREEN)) {
+        window_settles_until = SDL_GetTicks() + window_settle_ms;
+        window_next_ask = SDL_GetTicks() + window_ask_every_ms;
+        window_shrank = false;
+    }
+}
+
+// Leaving full screen, SDL 2.32 asks X to move the window back to its
+// windowed place. sway 1.10 answers a tiled window's request with the
+// geometry it had before its last change took effect: the full screen's.
+// The window then stays that large inside the smaller tile sway has just
+// given it, its picture cut. So a window that was given less than the
+// screen and then the whole screen again asks for its size once more, a
+// while later, until it is no longer as large as the screen: sway answers
+// with the tile; any other desktop keeps the size as it is.
+static void settle_window(void)
+{
+    if (!window_settles_until)
+        return;
+    Uint32 now = SDL_GetTicks();
+    if ((screen->flags & SDL_FULLSCREEN) || (Sint32)(now - window_settles_until) > 0) {
+        window_settles_until = 0;
+        return;
+    }
+    if (!window_shrank || (Sint32)(now - window_next_ask) < 0)
+        return;
+    window_next_ask = now + window_ask_every_ms;
+    if (!display_x11_ask_again_if_screen_sized())
+        window_settles_until = 0;
 }
 
 void display_window_resized(int w, int h)
 {
+    if (window_settles_until && (w < display_screen_w || h < display_screen_h))
+        window_shrank = true;
     if (!window_size_due || w != screen->w || h != screen->h)
         return;
     window_size_due = false;
@@ -285,4 +324,5 @@ void display_flip(void)
         display_apply_gamma(screen, display_gamma);
     display_pace_flip();
     SDL_Flip(screen);
+    settle_window();
 }

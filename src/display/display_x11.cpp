@@ -72,3 +72,25 @@ bool display_x11_window_manager_absent(void)
         free_data(data);
     return type != XA_WINDOW || count != 1;
 }
+
+bool display_x11_ask_again_if_screen_sized(void)
+{
+    SDL_SysWMinfo info;
+    if (!x11_window(&info))
+        return false;
+    auto get_attributes = (int (*)(Display *, Window, XWindowAttributes *))display_x11_function("XGetWindowAttributes");
+    auto resize = (int (*)(Display *, Window, unsigned, unsigned))display_x11_function("XResizeWindow");
+    auto flush = (int (*)(Display *))display_x11_function("XFlush");
+    if (!get_attributes || !resize || !flush)
+        return false;
+    info.info.x11.lock_func();
+    XWindowAttributes window;
+    bool screen_sized = get_attributes(info.info.x11.display, info.info.x11.window, &window) &&
+                        window.width == WidthOfScreen(window.screen) && window.height == HeightOfScreen(window.screen);
+    if (screen_sized) {
+        resize(info.info.x11.display, info.info.x11.window, (unsigned)window.width, (unsigned)window.height);
+        flush(info.info.x11.display);
+    }
+    info.info.x11.unlock_func();
+    return screen_sized;
+}

@@ -16,3 +16,9 @@ bool display_x11_place_window(int x, int y, int w, int h);
 // the window manager, full screen among them; X itself takes a window's
 // own requests as they are.
 bool display_x11_window_manager_absent(void);
+
+// When the screen's window, no longer full screen, still has the whole
+// screen's size, asks the window manager for that size again and returns
+// true (a tiling one answers with the tile it gives the window; any other
+// keeps it as it is). False, and nothing asked, otherwise or off X11.
+bool display_x11_ask_again_if_screen_sized(void);

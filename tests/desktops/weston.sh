@@ -6,9 +6,13 @@
 # one), with Xwayland inside. Screenshots through weston-screenshooter
 # (allowed by --debug), keys typed into Weston's window on the Xvfb with
 # xdotool as a keyboard would, and the demo's X window resized with xdotool.
-# Weston tells no client window sizes on native Wayland; through Xwayland
-# its window manager's frames show them.
+# Through Xwayland its window manager's frames show the window's size; on
+# native Wayland its scene graph (weston-debug, also allowed by --debug)
+# shows where the window's surface is and whether it is full screen. The
+# output is weston_size (check_weston.sh sets its own).
 
+weston_size=${weston_size:-1280x720}
+weston_shot_timeout=10   # seconds; the screenshooter has been seen to wait for ever on a loaded machine
 xvfb_pid=
 weston_pid=
 xvfb_display=
@@ -27,13 +31,13 @@ desktop_start() {
   mkdir -m 700 "$desk_tmp/runtime"
   export XDG_RUNTIME_DIR="$desk_tmp/runtime"
   # -noreset: the server stays as it is while Weston, its one client, comes and goes.
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${weston_size}x24" -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
   xvfb_pid=$!
   wait_for 30 "Xvfb" test -s "$desk_tmp/xvfb.display" ||
     { desktop_skip_reason="Xvfb did not start: $(tail -2 "$desk_tmp/xvfb.log")"; return 77; }
   xvfb_display=":$(cat "$desk_tmp/xvfb.display")"
   export WAYLAND_DISPLAY="kivurel-weston-$BASHPID"
-  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width=1280 --height=720 \
+  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width="${weston_size%x*}" --height="${weston_size#*x}" \
     --xwayland --debug --socket="$WAYLAND_DISPLAY" > "$desk_tmp/weston.log" 2>&1 &
   weston_pid=$!
   wait_for 60 "Weston's Xwayland" weston_xwayland_ready ||
@@ -49,7 +53,7 @@ desktop_start() {
 desktop_screenshot() {
   local out=$1
   rm -rf "$desk_tmp/shot" && mkdir "$desk_tmp/shot"
-  (cd "$desk_tmp/shot" && timeout 10 weston-screenshooter > /dev/null 2>&1) || return
+  (cd "$desk_tmp/shot" && timeout "$weston_shot_timeout" weston-screenshooter > /dev/null 2>&1) || return
   mv "$desk_tmp"/shot/*.png "$out"
 }
 
@@ -60,11 +64,32 @@ desktop_alt_enter() {
   DISPLAY="$xvfb_display" xdotool windowfocus --sync "$window" key alt+Return
 }
 
+# The demo's Wayland window in Weston's scene graph: "WxH+X+Y FULL", its
+# surface's place on the output and whether Weston shows it full screen
+# (yes: over a black background of its own); fails when there is none.
+weston_native_window() {
+  timeout 10 weston-debug scene-graph 2> /dev/null |
+    awk -v title="top-level window '$caption'" '
+      index($0, "role xdg_toplevel") && index($0, title) { view = 1; next }
+      view && /position:/ { gsub(/[(),]/, " "); x = $2; y = $3; w = $5 - $2; h = $6 - $3; view = 0 }
+      index($0, "black background surface for " title) { full = 1 }
+      END { if (x == "") exit 1; printf "%dx%d+%d+%d %s\n", w, h, x, y, full ? "yes" : "no" }'
+}
+
+# On native Wayland: the window's surface lies on the output.
+weston_native_window_whole() {
+  local window w h x y
+  window=$(weston_native_window) || { echo "Weston shows no window called \"$caption\""; return 1; }
+  IFS='x+ ' read -r w h x y _ <<< "$window"
+  echo "Weston shows the window's surface at ${window% *} on its $weston_size output$([ "${window#* }" = yes ] && echo ", full screen")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "${weston_size%x*}" ] && [ $((y + h)) -le "${weston_size#*x}" ]
+}
+
 # Through Xwayland: the demo's X window inside the frame Weston's window
-# manager put it in. On native Wayland Weston cannot be asked (status 2).
+# manager put it in.
 desktop_window_whole() {
   local client frame parent
-  client=$(xwininfo -name "$caption" 2> /dev/null) || { echo "no X window: Weston tells no Wayland window sizes"; return 2; }
+  client=$(xwininfo -name "$caption" 2> /dev/null) || { weston_native_window_whole; return; }
   parent=$(xwininfo -children -name "$caption" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
   frame=$(xwininfo -id "$parent")
   local cx cy cw ch fw fh
@@ -78,13 +103,29 @@ desktop_window_whole() {
   [ $((cx + cw)) -le "$fw" ] && [ $((cy + ch)) -le "$fh" ]
 }
 
+# What the demo's window shows, on the output: the X window, else the
+# Wayland window's surface.
+desktop_window_area() {
+  local window
+  if xwininfo -name "$caption" > /dev/null 2>&1; then
+    geometry -name "$caption"
+  else
+    window=$(weston_native_window) && echo "${window% *}"
+  fi
+}
+
+desktop_window_fullscreen() {
+  [ "$(weston_native_window | cut -d' ' -f2)" = yes ]
+}
+
 # Through Xwayland: the demo's window resized to 960x480, wider than the
 # picture, as a viewer drags its corner (Weston's window manager takes the
 # window's own request).
 desktop_resize() {
   local window
   window=$(xwininfo -name "$caption" 2> /dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  [ -n "$window" ] || { echo "no X window to resize on this path"; return 1; }
+  # Only a pointer's drag resizes a Wayland window here (status 2).
+  [ -n "$window" ] || { echo "no X window to resize on this path"; return 2; }
   xdotool windowsize "$window" 960 480 || return
   echo "the window was resized to 960x480:"
 }
