@@ -6,7 +6,7 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "driver/picture_queue.h"
-#include "driver/sdl2.h"
+#include "display/display_library.h"
 #include "scenes/starfield.h"
 #include "test_support.h"
 #include "text/marker_font.h"
@@ -422,7 +422,7 @@ TEST(Startup, SdlsOwnThreadsSendNoEvents)
     States r = test_in_child<States>(
         [] {
             States states{-1, -1, -1};
-            auto event_state = (uint8_t (*)(uint32_t, int))sdl2_function("SDL_EventState");
+            auto event_state = (uint8_t (*)(uint32_t, int))display_sdl2_function("SDL_EventState");
             if (!event_state || chdir(test_data_dir().c_str()) != 0 || (states.started = demo_startup()) != 0)
                 return states;
             states.added = event_state(0x1100, SDL_QUERY);

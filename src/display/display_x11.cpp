@@ -5,20 +5,16 @@
 // would record a size a tiling window manager refuses).
 #include "display/display_x11.h"
 
+#include "display/display_library.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>   // the types; Xlib itself is loaded by SDL
 
 void *display_x11_function(const char *name)
 {
-    void *xlib = dlopen("libX11.so.6", RTLD_NOLOAD | RTLD_NOW);
-    if (!xlib)
-        return nullptr;
-    void *function = dlsym(xlib, name);
-    dlclose(xlib);  // only drops the count this call took: SDL keeps it loaded
-    return function;
+    return display_loaded_function("libX11.so.6", name);
 }
 
 // The X display and window SDL draws through; false on any other driver.

@@ -2,7 +2,7 @@
 // with the lock released; a take waits for its file, or claims and decodes
 // it itself when no worker has got to it yet (the serial case included).
 #include "driver/picture_queue.h"
-#include "driver/sdl2.h"
+#include "display/display_library.h"
 
 #include <SDL_image.h>
 #include <SDL_thread.h>
@@ -94,8 +94,8 @@ static int queue_worker(void *)
 // the one SDL would look up (SDL_LOGGING is honoured).
 static void fix_sdl_error_log_priority(void)
 {
-    auto get_priority = (int (*)(int))sdl2_function("SDL_LogGetPriority");
-    auto set_priority = (void (*)(int, int))sdl2_function("SDL_LogSetPriority");
+    auto get_priority = (int (*)(int))display_sdl2_function("SDL_LogGetPriority");
+    auto set_priority = (void (*)(int, int))display_sdl2_function("SDL_LogSetPriority");
     const int SDL2_LOG_CATEGORY_ERROR = 1;
     if (get_priority && set_priority)
         set_priority(SDL2_LOG_CATEGORY_ERROR, get_priority(SDL2_LOG_CATEGORY_ERROR));

@@ -3,10 +3,10 @@
 #include "driver/demo.h"
 #include "driver/heap.h"
 #include "display/display.h"
+#include "display/display_library.h"
 #include "display/display_presentation.h"
 #include "display/display_x11.h"
 #include "driver/main_loop.h"
-#include "driver/sdl2.h"
 #include "music/music.h"
 
 #include <cstdint>
@@ -155,7 +155,7 @@ static Uint32 video_mode_flags(void)
 // sends or pumps events.
 static void ignore_audio_device_events(void)
 {
-    auto event_state = (uint8_t (*)(uint32_t, int))sdl2_function("SDL_EventState");
+    auto event_state = (uint8_t (*)(uint32_t, int))display_sdl2_function("SDL_EventState");
     const uint32_t SDL2_AUDIODEVICEADDED = 0x1100, SDL2_AUDIODEVICEREMOVED = 0x1101;
     if (event_state) {
         event_state(SDL2_AUDIODEVICEADDED, SDL_IGNORE);
