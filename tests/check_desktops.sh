@@ -78,7 +78,9 @@ trap 'rm -rf "$tmp"' EXIT
 #                         window after Alt+Enter, shows the window's title
 #                         bar and every row below it; 2 where it cannot tell
 #   desktop_cannot_shoot  (optional) 0 when the desktop takes no screenshots
-#                         here, saying why: the long runs are skipped
+#                         here, saying why: the long runs check the window's
+#                         states and the desktop's end, and are skipped for
+#                         the pictures
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -257,11 +259,11 @@ to_window() {
     window_told=no
     echo "    Alt+Enter: the desktop tells no window state on this path; only the fade's shots show full screen came back"
   elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null &&
-    take_shot "$desk_tmp/windowed.png" && windowed_and_whole "$path" > /dev/null; then
+    { [ "$shots" = no ] || take_shot "$desk_tmp/windowed.png"; } && windowed_and_whole "$path" > /dev/null; then
     # Whole again after a shot: a desktop may lay the window out more than
     # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
-    title_bar_shown "$desk_tmp/windowed.png"
+    [ "$shots" = no ] || title_bar_shown "$desk_tmp/windowed.png"
   else
     run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(demo_x_geometry)")"
   fi
@@ -472,8 +474,8 @@ long_run() {
   local path=$1 area window_judgements=() why
   start_desktop || return
   if declare -F desktop_cannot_shoot > /dev/null && why=$(desktop_cannot_shoot); then
-    echo "    SKIPPED: $why"
-    return 77
+    unshot_long_run "$path" "$why"
+    return
   fi
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
@@ -500,6 +502,26 @@ long_run() {
   judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
 }
 
+# unshot_long_run PATH WHY: where the desktop takes no screenshots (WHY),
+# what the long run checks but the pictures: Alt+Enter to a window shown
+# whole, back to full screen, and the desktop's end. Skipped for the
+# pictures when all that holds.
+unshot_long_run() {
+  local path=$1 why=$2
+  shots=no
+  echo "    $why; the window's states are checked, not its pictures"
+  launch "$path"
+  wait_for_window "$path" || { run_fail "no window"; return; }
+  echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
+  to_window "$path"
+  : > "$tmp/$run_desktop-long-$path.logo-shot"
+  to_full_screen "$path"
+  end_with_desktop
+  [ "$failed" -eq 0 ] || return
+  echo "    SKIPPED: its pictures are not judged"
+  return 77
+}
+
 # short_run PATH: a few seconds of play, then the desktop's end.
 short_run() {
   local path=$1
@@ -517,6 +539,7 @@ run_in_desktop() {
     desk_tmp="$(mktemp -d "$tmp/$1-$2-$3-XXXX")"
     failed=0
     too_few_shots=0
+    shots=yes
     stalled_shots=0
     demo_pid=
     trap 'desktop_cleanup > /dev/null 2>&1; [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2> /dev/null' EXIT
