@@ -31,11 +31,13 @@ ARM64_PACKAGES=(crossbuild-essential-arm64 qemu-user-static "${DEMO_LIBRARY_PACK
 # debian/control, are installed from there) and checks the desktop entry and
 # the software centres' description; the archive's run paths (patchelf).
 RELEASE_PACKAGES=(dpkg-dev debhelper desktop-file-utils appstream patchelf)
+# KWin without its Breeze decoration asks Wayland clients to draw their own
+# frames, as no Plasma desktop does, and SDL 2.32's window then never shows.
 # shellcheck disable=SC2034
 TEST_PACKAGES=("${PLAY_PACKAGES[@]}" xvfb xauth x11-utils x11-apps openbox xdotool ffmpeg clang libclang-rt-dev procps
   pulseaudio pulseaudio-utils weston xwayland
   sway grim jq x11-xserver-utils libwayland-dev libxkbcommon-dev
-  gnome-shell kwin-wayland gjs dbus-daemon plasma-wayland-protocols
+  gnome-shell kwin-wayland kwin-style-breeze gjs dbus-daemon plasma-wayland-protocols
   "${RELEASE_PACKAGES[@]}" lintian devscripts autopkgtest shellcheck debootstrap)
 
 # A name without an architecture (libpng-dev) is this machine's package or

@@ -77,6 +77,10 @@ trap 'rm -rf "$tmp"' EXIT
 #   desktop_title_bar SHOT  (optional) 0 when SHOT, the screen with the
 #                         window after Alt+Enter, shows the window's title
 #                         bar and every row below it; 2 where it cannot tell
+#   desktop_cannot_shoot  (optional) 0 when the desktop takes no screenshots
+#                         here, saying why: the long runs check the window's
+#                         states and the desktop's end, and are skipped for
+#                         the pictures
 #   desktop_stop          end the compositor as a session end does
 #   desktop_cleanup       kill what is left
 
@@ -157,8 +161,24 @@ launch() {
   launched_ms=$(now_ms)
 }
 
+# The id of the demo's own X window, the one of its title and its program's
+# class: GNOME 44 and later frame X windows in a client of their own
+# (mutter-x11-frames), whose frame window bears the same title and is larger
+# by the frame's borders and shadows.
+demo_x_window() {
+  xwininfo -root -tree 2> /dev/null | awk -v window="\"$caption\": (\"$(basename "$binary")\" " '
+    index($0, window) { print $1; found = 1; exit }
+    END { exit !found }'
+}
+
+# WxH+X+Y of the demo's X window; fails when there is none.
+demo_x_geometry() {
+  local id
+  id=$(demo_x_window) && geometry -id "$id"
+}
+
 x_window_shown() {
-  ! running "$demo_pid" || xwininfo -name "$caption"
+  ! running "$demo_pid" || demo_x_window
 }
 
 # On native Wayland the desktop shows the window; where it cannot tell
@@ -189,7 +209,12 @@ wait_for_window() {
 }
 
 x_fullscreen() {
-  xprop -name "$caption" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+  local id
+  id=$(demo_x_window) && xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+}
+
+x_window_covers_screen() {
+  [ "$(demo_x_geometry)" = "$(geometry -root)" ]
 }
 
 # Whether the demo's window is full screen (WANT yes) or not (no), as far
@@ -197,7 +222,7 @@ x_fullscreen() {
 window_state_is() {
   local want=$1 path=$2
   if [ "$path" = xwayland ]; then
-    if [ "$want" = yes ]; then x_fullscreen && window_covers_screen; else ! x_fullscreen; fi
+    if [ "$want" = yes ]; then x_fullscreen && x_window_covers_screen; else ! x_fullscreen; fi
   elif declare -F desktop_window_fullscreen > /dev/null; then
     if [ "$want" = yes ]; then desktop_window_fullscreen; else ! desktop_window_fullscreen; fi
   else
@@ -234,13 +259,13 @@ to_window() {
     window_told=no
     echo "    Alt+Enter: the desktop tells no window state on this path; only the fade's shots show full screen came back"
   elif wait_for 20 "a window after Alt+Enter" windowed_and_whole "$path" > /dev/null &&
-    take_shot "$desk_tmp/windowed.png" && windowed_and_whole "$path" > /dev/null; then
+    { [ "$shots" = no ] || take_shot "$desk_tmp/windowed.png"; } && windowed_and_whole "$path" > /dev/null; then
     # Whole again after a shot: a desktop may lay the window out more than
     # once on its way out of full screen.
     echo "    Alt+Enter gave a window shown whole: $(desktop_window_whole)"
-    title_bar_shown "$desk_tmp/windowed.png"
+    [ "$shots" = no ] || title_bar_shown "$desk_tmp/windowed.png"
   else
-    run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(geometry -name "$caption")")"
+    run_fail "after Alt+Enter: $(desktop_window_whole)$([ "$path" = xwayland ] && echo ", X window $(demo_x_geometry)")"
   fi
 }
 
@@ -263,7 +288,7 @@ window_area() {
   if declare -F desktop_window_area > /dev/null; then
     desktop_window_area 2> /dev/null
   elif [ "$path" = xwayland ]; then
-    geometry -name "$caption" 2> /dev/null
+    demo_x_geometry 2> /dev/null
   fi
 }
 
@@ -449,8 +474,12 @@ shots_from() {
 # window as Alt+Enter gave it: the window's pictures are judged at both
 # sizes.
 long_run() {
-  local path=$1 area window_judgements=()
+  local path=$1 area window_judgements=() why
   start_desktop || return
+  if declare -F desktop_cannot_shoot > /dev/null && why=$(desktop_cannot_shoot); then
+    unshot_long_run "$path" "$why"
+    return
+  fi
   launch "$path"
   wait_for_window "$path" || { run_fail "no window"; return; }
   echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
@@ -479,6 +508,26 @@ long_run() {
   judge_shots fade "$(still_of "${stills[1]}")" "${fade_held[@]}" all
 }
 
+# unshot_long_run PATH WHY: where the desktop takes no screenshots (WHY),
+# what the long run checks but the pictures: Alt+Enter to a window shown
+# whole, back to full screen, and the desktop's end. Skipped for the
+# pictures when all that holds.
+unshot_long_run() {
+  local path=$1 why=$2
+  shots=no
+  echo "    $why; the window's states are checked, not its pictures"
+  launch "$path"
+  wait_for_window "$path" || { run_fail "no window"; return; }
+  echo "    the window came $((shown_ms - launched_ms)) ms after the launch"
+  to_window "$path"
+  : > "$tmp/$run_desktop-long-$path.logo-shot"
+  to_full_screen "$path"
+  end_with_desktop
+  [ "$failed" -eq 0 ] || return
+  echo "    SKIPPED: its pictures are not judged"
+  return 77
+}
+
 # short_run PATH: a few seconds of play, then the desktop's end.
 short_run() {
   local path=$1
@@ -496,6 +545,7 @@ run_in_desktop() {
     desk_tmp="$(mktemp -d "$tmp/$1-$2-$3-XXXX")"
     failed=0
     too_few_shots=0
+    shots=yes
     stalled_shots=0
     demo_pid=
     trap 'desktop_cleanup > /dev/null 2>&1; [ -n "$demo_pid" ] && kill -KILL "$demo_pid" 2> /dev/null' EXIT
@@ -542,6 +592,7 @@ check_desktop() {
   local seconds=$((($(now_ms) - started) / 1000))
   echo "  $name: $passed runs passed, $failed failed, $skipped skipped, in ${seconds} s"
   desktop_summary+=("$name: $passed passed, $failed failed, $skipped skipped, ${seconds} s")
+  [ "$skipped" -eq 0 ] || with_skips+=("$name")
   if [ "$failed" -gt 0 ]; then
     return 1
   elif [ "$passed" -eq 0 ]; then
@@ -590,6 +641,7 @@ make_stills
 desktop_summary=()
 any_failed=0
 any_ran=0
+with_skips=()
 for desktop in "${desktops[@]}"; do
   if [ ! -f "$here/desktops/$desktop.sh" ]; then
     echo "== $desktop: SKIPPED, there is no adapter tests/desktops/$desktop.sh"
@@ -607,4 +659,5 @@ echo "Summary:"
 printf '  %s\n' "${desktop_summary[@]}"
 [ "$any_failed" -eq 0 ] || exit 1
 [ "$any_ran" -eq 1 ] || { echo "SKIPPED: no desktop could be had"; exit 77; }
-echo "ok: the demo showed the capture's pictures, switched with Alt+Enter and ended with its desktop on ${desktops[*]}"
+echo "ok: the demo showed the capture's pictures, switched with Alt+Enter and ended with its desktop on ${desktops[*]}$(
+  [ ${#with_skips[@]} -eq 0 ] || echo "; runs skipped (the reasons above) on ${with_skips[*]}")"

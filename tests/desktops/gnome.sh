@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154,SC2034  # tmp, desk_tmp, caption are the harness's; desktop_skip_reason is for it
-# GNOME Shell 43 (mutter), headless with a virtual monitor and Xwayland, for
+# GNOME Shell 43 or 48 (mutter), headless with a virtual monitor and Xwayland, for
 # tests/check_desktops.sh (sourced; the functions are the harness's, which
 # describes them). It runs as a login would start it: its own session bus
 # and a system bus (it aborts without one), a runtime folder, the overview
@@ -217,7 +217,7 @@ desktop_alt_enter() {
 gnome_drawn_size() {
   local type=$1 focused=$2 picture="$desk_tmp/window.png"
   if [ "$type" = 1 ]; then
-    geometry -name "$caption" | sed 's/+.*//'
+    demo_x_geometry | sed 's/+.*//'
   elif [ "$focused" = true ] && [ "$(session_helper_ask shooter 20 "window $picture")" = shot ]; then
     ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$picture"
   fi

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154,SC2034  # tmp, desk_tmp, caption are the harness's; desktop_skip_reason is for it
-# KWin 5.27 (KDE Plasma's compositor) for check_desktops.sh (sourced): its
+# KWin 5.27 or 6 (KDE Plasma's compositor) for check_desktops.sh (sourced): its
 # virtual back end at 1280x720 with Xwayland, on a session bus of its own.
 # The screenshot comes from its ScreenShot2 D-Bus interface, which writes
 # raw pixels to a file descriptor the caller passes (gjs passes it), the
@@ -155,6 +155,16 @@ while (([line] = input.read_line_utf8(null)) && line !== null) {
 }
 EOF
 
+# KWin's screenshots are an effect it loads only when it composites with
+# OpenGL: KWin 6's virtual back end does so on a DRM render node alone,
+# 5.27's with Mesa's software renderer too.
+desktop_cannot_shoot() {
+  gdbus introspect --session -d org.kde.KWin -o /org/kde/KWin/ScreenShot2 2> /dev/null |
+    grep -q "interface org.kde.KWin.ScreenShot2 " && return 1
+  echo "KWin offers no screenshots (org.kde.KWin.ScreenShot2): it composites without OpenGL, which its" \
+    "virtual back end has only on a DRM render node ($(ls /dev/dri/renderD* 2> /dev/null || echo "none here"))"
+}
+
 desktop_screenshot() {
   local answer
   answer=$(session_helper_ask shooter 20 "$(realpath -m "$1")") || return
@@ -165,13 +175,24 @@ desktop_alt_enter() {
   [ "$(session_helper_ask keyboard 10 "56 28")" = pressed ]   # Left Alt, Enter
 }
 
+# The D-Bus object of the script KWin loaded as ID: KWin 6 keeps it under
+# /Scripting, KWin 5 at the root; what the running KWin shows is taken.
+kwin_script_path() {
+  if gdbus introspect --session -d org.kde.KWin -o /Scripting | grep -q "^ *node Script$1 "; then
+    echo "/Scripting/Script$1"
+  else
+    echo "/$1"
+  fi
+}
+
 # The demo's windows as KWin has them, one a line: "FRAME BUFFER FULLSCREEN",
 # the sizes as WxH: the frame is the area KWin gives the window, the buffer
 # what its client draws.
 kwin_windows() {
   local name="kivurel-query-${EPOCHREALTIME/./}" id
   cat > "$desk_tmp/$name.js" << EOF
-for (const window of workspace.clientList()) {
+// KWin 6 lists windows, KWin 5 clients.
+for (const window of (workspace.windowList || workspace.clientList).call(workspace)) {
     if (window.caption !== $(printf '"%s"' "$caption"))
         continue;
     const frame = window.frameGeometry, buffer = window.bufferGeometry;
@@ -181,8 +202,8 @@ for (const window of workspace.clientList()) {
 print("$name end");
 EOF
   id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript \
-    "$desk_tmp/$name.js" "$name" | tr -dc 0-9) || return
-  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run > /dev/null || return
+    "$desk_tmp/$name.js" "$name" | tr -dc 0-9-) && [ "${id:--1}" -ge 0 ] || return
+  gdbus call --session -d org.kde.KWin -o "$(kwin_script_path "$id")" -m org.kde.kwin.Script.run > /dev/null || return
   wait_for 10 "KWin to run its script" grep -q "$name end" "$desk_tmp/kwin.log"
   gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" > /dev/null
   sed -n "s/^js: $name \([0-9].*\)/\1/p" "$desk_tmp/kwin.log"
