@@ -8,8 +8,10 @@
 # device for the whole session), the window's geometry from a KWin script
 # loaded over D-Bus, which prints into KWin's log. KWin lets only Plasma's
 # own programs use the first two; the two variables below let the check
-# in. Its binary carries a file capability, which a container refuses to
-# execute: a plain copy then runs in its place.
+# in. Where KWin offers no screenshots there, it runs on its X11 back end
+# instead, as Weston does, shot and typed into on its Xvfb. Its binary
+# carries a file capability, which a container refuses to execute: a plain
+# copy then runs in its place.
 here_kwin="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/desktops/session_support.sh
 source "$here_kwin/session_support.sh"
@@ -17,6 +19,7 @@ source "$here_kwin/session_support.sh"
 kwin_size=1280x720
 kwin_start_timeout=60   # seconds
 kwin_pid=
+kwin_backend=
 kwin_bus_pid=
 kwin_helper_pids=()
 
@@ -47,8 +50,49 @@ kwin_program() {
   echo "$tmp/kwin_wayland"
 }
 
+# KWin's back end: its virtual one where it offers screenshots there (5.27
+# composites with Mesa's software renderer; KWin 6 with OpenGL only on a
+# DRM render node, else with QPainter and no screenshots), else its X11
+# one, whose output is a window on an Xvfb of its own, shot from there.
+# The first run of the check finds out; the runs after it start on what it
+# chose.
+kwin_backend_choice() {
+  cat "$tmp/kwin.backend" 2> /dev/null
+}
+
+kwin_offers_screenshots() {
+  gdbus introspect --session -d org.kde.KWin -o /org/kde/KWin/ScreenShot2 2> /dev/null |
+    grep -q "interface org.kde.KWin.ScreenShot2 "
+}
+
+# kwin_launch PROGRAM virtual|x11: KWin with Xwayland, until its session
+# has started (status 77 with desktop_skip_reason when it has not).
+kwin_launch() {
+  local program=$1 backend=$2 log="$desk_tmp/kwin.log" options=(--virtual)
+  rm -f "$desk_tmp/session.env"
+  if [ "$backend" = x11 ]; then
+    session_xvfb_start "$desk_tmp" "$kwin_size" || { desktop_skip_reason=$session_xvfb_failure; return 77; }
+    options=(--x11-display "$session_xvfb_display")
+  fi
+  HOME="$desk_tmp/home" XDG_CACHE_HOME="$tmp/kwin-cache" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$program" "${options[@]}" --xwayland --no-lockscreen --socket wayland-0 \
+    --width "${kwin_size%x*}" --height "${kwin_size#*x}" "$desk_tmp/session.sh" > "$log" 2>&1 &
+  kwin_pid=$!
+  if ! wait_for "$kwin_start_timeout" "KWin's session with Xwayland" \
+    eval "! running $kwin_pid || [ -f '$desk_tmp/session.env' ]" || ! running "$kwin_pid"; then
+    desktop_skip_reason="KWin on its $backend back end did not start within $kwin_start_timeout s: \
+$(grep -v '^OpenGL\|^ ' "$log" | tail -3 | tr '\n' ' ')"
+    return 77
+  fi
+}
+
+# The X11 back end's window on its Xvfb, the one window there.
+kwin_output_window() {
+  DISPLAY="$session_xvfb_display" xwininfo -root -children | awk '$1 ~ /^0x/ { print $1; exit }'
+}
+
 desktop_start() {
-  local tool program log="$desk_tmp/kwin.log"
+  local tool program backend
   for tool in kwin_wayland Xwayland dbus-daemon gdbus gjs xprop; do
     command -v "$tool" > /dev/null ||
       { desktop_skip_reason="$tool is not installed (scripts/setup.sh installs the test packages)"; return 77; }
@@ -66,16 +110,18 @@ plasma-wayland-protocols needed)"; return 77; }
   printf '#!/bin/sh\nenv > "%s.part" && mv "%s.part" "%s"\n' "$desk_tmp/session.env" "$desk_tmp/session.env" \
     "$desk_tmp/session.env" > "$desk_tmp/session.sh"
   chmod +x "$desk_tmp/session.sh"
-  HOME="$desk_tmp/home" XDG_CACHE_HOME="$tmp/kwin-cache" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$program" --virtual --xwayland --no-lockscreen --socket wayland-0 \
-    --width "${kwin_size%x*}" --height "${kwin_size#*x}" "$desk_tmp/session.sh" > "$log" 2>&1 &
-  kwin_pid=$!
-  if ! wait_for "$kwin_start_timeout" "KWin's session with Xwayland" \
-    eval "! running $kwin_pid || [ -f '$desk_tmp/session.env' ]" || ! running "$kwin_pid"; then
-    desktop_skip_reason="KWin did not start within $kwin_start_timeout s: $(grep -v '^OpenGL\|^ ' "$log" | tail -3 |
-      tr '\n' ' ')"
-    return 77
+  backend=$(kwin_backend_choice)
+  kwin_launch "$program" "${backend:-virtual}" || return
+  if [ -z "$backend" ]; then
+    backend=virtual
+    if ! kwin_offers_screenshots && command -v Xvfb xwd xdotool xwininfo > /dev/null; then
+      session_end "$kwin_pid"
+      backend=x11
+      kwin_launch "$program" x11 || return
+    fi
+    echo "$backend" > "$tmp/kwin.backend.$BASHPID" && mv "$tmp/kwin.backend.$BASHPID" "$tmp/kwin.backend"
   fi
+  kwin_backend=$backend
   export WAYLAND_DISPLAY=wayland-0 DISPLAY
   DISPLAY="$(sed -n 's/^DISPLAY=//p' "$desk_tmp/session.env")"
   unset XAUTHORITY   # KWin's Xwayland lets every local client in
@@ -84,7 +130,10 @@ plasma-wayland-protocols needed)"; return 77; }
   kwin_helpers_start
 }
 
+# On the virtual back end: a keyboard of KWin's fake input and the
+# ScreenShot2 shooter; the X11 back end has the Xvfb's.
 kwin_helpers_start() {
+  [ "$kwin_backend" = virtual ] || return 0
   session_helper_launch keyboard "$tmp/kwin_fake_key" || return
   kwin_helper_pids+=("$session_helper_pid")
   session_helper_launch shooter gjs -c "$kwin_shooter_gjs" || return
@@ -156,22 +205,29 @@ while (([line] = input.read_line_utf8(null)) && line !== null) {
 EOF
 
 # KWin's screenshots are an effect it loads only when it composites with
-# OpenGL: KWin 6's virtual back end does so on a DRM render node alone,
-# 5.27's with Mesa's software renderer too.
+# OpenGL; without them the X11 back end's window shows its output.
 desktop_cannot_shoot() {
-  gdbus introspect --session -d org.kde.KWin -o /org/kde/KWin/ScreenShot2 2> /dev/null |
-    grep -q "interface org.kde.KWin.ScreenShot2 " && return 1
+  [ "$kwin_backend" = x11 ] || kwin_offers_screenshots && return 1
   echo "KWin offers no screenshots (org.kde.KWin.ScreenShot2): it composites without OpenGL, which its" \
-    "virtual back end has only on a DRM render node ($(ls /dev/dri/renderD* 2> /dev/null || echo "none here"))"
+    "virtual back end has only on a DRM render node ($(ls /dev/dri/renderD* 2> /dev/null || echo "none here")), and" \
+    "Xvfb, xwd, xdotool or xwininfo for its X11 back end are missing"
 }
 
 desktop_screenshot() {
   local answer
+  if [ "$kwin_backend" = x11 ]; then
+    session_xvfb_shoot "$(kwin_output_window)" "$1"
+    return
+  fi
   answer=$(session_helper_ask shooter 20 "$(realpath -m "$1")") || return
   [ "$answer" = shot ] || { echo "$answer"; return 1; }
 }
 
 desktop_alt_enter() {
+  if [ "$kwin_backend" = x11 ]; then
+    session_xvfb_press "$(kwin_output_window)" alt+Return
+    return
+  fi
   [ "$(session_helper_ask keyboard 10 "56 28")" = pressed ]   # Left Alt, Enter
 }
 
@@ -239,5 +295,5 @@ desktop_stop() {
 }
 
 desktop_cleanup() {
-  session_kill "$kwin_pid" "${kwin_helper_pids[@]}" "$kwin_bus_pid"
+  session_kill "$kwin_pid" "${kwin_helper_pids[@]}" "$kwin_bus_pid" "$session_xvfb_pid"
 }

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034,SC2154  # session_bus_*, session_helper_pid are for the adapters; desk_tmp is theirs
+# shellcheck disable=SC2034,SC2154  # session_bus_*, session_xvfb_*, session_helper_pid are for the adapters; desk_tmp is theirs
 # For the adapters of desktops that need what a login session gives them
 # (sourced): a private message bus, and the session's end.
 
@@ -91,4 +91,33 @@ session_helper_ask() {
   wait_for "$seconds" "the $name to answer \"$3\"" eval "[ \$(wc -l < '$desk_tmp/$name.out') -gt $before ]" ||
     return 124
   tail -1 "$desk_tmp/$name.out"
+}
+
+# A compositor on its X11 back end shows its output in a window of an Xvfb
+# of its own, which gives it a seat with a keyboard.
+# session_xvfb_start FOLDER WxH: starts that Xvfb on a display it picks
+# itself; sets session_xvfb_display and session_xvfb_pid, or on failure
+# session_xvfb_failure, the reason.
+session_xvfb_start() {
+  local folder=$1 size=$2
+  # -noreset: the server stays as it is while the compositor, its one client, comes and goes.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3> "$folder/xvfb.display" 2> "$folder/xvfb.log" &
+  session_xvfb_pid=$!
+  wait_for 30 "Xvfb" test -s "$folder/xvfb.display" ||
+    { session_xvfb_failure="Xvfb did not start: $(tail -2 "$folder/xvfb.log")"; return 1; }
+  session_xvfb_display=":$(cat "$folder/xvfb.display")"
+}
+
+# session_xvfb_press WINDOW KEYS: the keys (xdotool's names) typed into the
+# compositor's WINDOW on the Xvfb, as a viewer's keyboard would.
+session_xvfb_press() {
+  [ -n "$1" ] || { echo "no compositor's window on the Xvfb"; return 1; }
+  DISPLAY="$session_xvfb_display" xdotool windowfocus --sync "$1" key "$2"
+}
+
+# session_xvfb_shoot WINDOW FILE: what the compositor's WINDOW shows on the
+# Xvfb, its output as a viewer sees it, into FILE (PNG).
+session_xvfb_shoot() {
+  DISPLAY="$session_xvfb_display" xwd -silent -id "$1" > "$2.xwd" &&
+    ffmpeg -hide_banner -nostdin -loglevel error -y -i "$2.xwd" "$2" && rm -f "$2.xwd"
 }

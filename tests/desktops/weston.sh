@@ -11,11 +11,13 @@
 # shows where the window's surface is and whether it is full screen. The
 # output is weston_size (check_weston.sh sets its own).
 
+here_weston="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/desktops/session_support.sh
+source "$here_weston/session_support.sh"
+
 weston_size=${weston_size:-1280x720}
 weston_shot_timeout=10   # seconds; the screenshooter has been seen to wait for ever on a loaded machine
-xvfb_pid=
 weston_pid=
-xvfb_display=
 
 weston_xwayland_ready() {
   grep -q "xserver listening on display" "$desk_tmp/weston.log"
@@ -30,14 +32,9 @@ desktop_start() {
   make_x11_socket_dir
   mkdir -m 700 "$desk_tmp/runtime"
   export XDG_RUNTIME_DIR="$desk_tmp/runtime"
-  # -noreset: the server stays as it is while Weston, its one client, comes and goes.
-  Xvfb -displayfd 3 -screen 0 "${weston_size}x24" -noreset -nolisten tcp 3> "$desk_tmp/xvfb.display" 2> "$desk_tmp/xvfb.log" &
-  xvfb_pid=$!
-  wait_for 30 "Xvfb" test -s "$desk_tmp/xvfb.display" ||
-    { desktop_skip_reason="Xvfb did not start: $(tail -2 "$desk_tmp/xvfb.log")"; return 77; }
-  xvfb_display=":$(cat "$desk_tmp/xvfb.display")"
+  session_xvfb_start "$desk_tmp" "$weston_size" || { desktop_skip_reason=$session_xvfb_failure; return 77; }
   export WAYLAND_DISPLAY="kivurel-weston-$BASHPID"
-  DISPLAY="$xvfb_display" weston --backend=x11-backend.so --use-pixman --width="${weston_size%x*}" --height="${weston_size#*x}" \
+  DISPLAY="$session_xvfb_display" weston --backend=x11-backend.so --use-pixman --width="${weston_size%x*}" --height="${weston_size#*x}" \
     --xwayland --debug --socket="$WAYLAND_DISPLAY" > "$desk_tmp/weston.log" 2>&1 &
   weston_pid=$!
   wait_for 60 "Weston's Xwayland" weston_xwayland_ready ||
@@ -58,10 +55,7 @@ desktop_screenshot() {
 }
 
 desktop_alt_enter() {
-  local window
-  window=$(DISPLAY="$xvfb_display" xdotool search --class '^Weston Compositor$' | head -1)
-  [ -n "$window" ] || { echo "no Weston window on the Xvfb"; return 1; }
-  DISPLAY="$xvfb_display" xdotool windowfocus --sync "$window" key alt+Return
+  session_xvfb_press "$(DISPLAY="$session_xvfb_display" xdotool search --class '^Weston Compositor$' | head -1)" alt+Return
 }
 
 # The demo's Wayland window in Weston's scene graph: "WxH+X+Y FULL", its
@@ -143,6 +137,6 @@ desktop_cleanup() {
   local child
   for child in $(pgrep -P "$weston_pid" 2> /dev/null); do kill -KILL "$child"; done
   [ -n "$weston_pid" ] && kill -KILL "$weston_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2> /dev/null
+  [ -n "$session_xvfb_pid" ] && kill -KILL "$session_xvfb_pid" 2> /dev/null
   return 0
 }
