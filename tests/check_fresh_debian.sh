@@ -7,7 +7,9 @@
 #   ./play.sh     installs, builds and plays (SDL's dummy drivers): the demo
 #                 must still be playing 20 s after it starts, and end with
 #                 status 0 on SIGTERM
-#   the test packages, installed as ./test.sh installs them, and the quick lane
+#   the test packages, installed as ./test.sh installs them (the tests
+#                 themselves run on this machine, the same release, with
+#                 the same list)
 #   ./package.sh  writes the Debian packages (dpkg-buildpackage) and, where
 #                 the release's build can keep the archive's glibc promise,
 #                 the release archive
@@ -17,7 +19,7 @@
 # installs both packages in a third copy, and the installed demo plays.
 #
 # On a release that is not this machine's (Debian 13 here), beside those:
-#   ./test.sh     every test, none skipped, in place of the quick lane: the
+#   ./test.sh     every test, none skipped: the
 #                 sanitizers, the release checks and the desktops with their
 #                 screenshots are judged by that release's own tools
 #   ./capture.sh  writes a video (of the first seconds)
@@ -266,20 +268,11 @@ play() {
   plays $! "$checkout/build/kivurel" "$checkout/build/data" "$logs/play.log" 2700
 }
 
-# The install line of ./test.sh, then the README's quick lane.
+# The install line of ./test.sh.
 test_packages() {
   # shellcheck disable=SC2016  # expanded in the root
   in_root "$build_root" "$logs/test-packages.log" \
     'source scripts/setup.sh && install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"' || { tail -30 "$logs/test-packages.log"; return 1; }
-}
-quick_lane() {
-  in_root "$build_root" "$logs/quick.log" \
-    "cmake --build build -j2 && ctest --test-dir build -L quick -j2 --output-on-failure"
-  local status=$?
-  # The summary: how many passed, and which were skipped, failed or not run.
-  grep 'tests passed, ' "$logs/quick.log"
-  sed -n '/^The following tests/,$p' "$logs/quick.log"
-  [ "$status" -eq 0 ] || { tail -80 "$logs/quick.log"; return 1; }
 }
 
 package() {
@@ -469,9 +462,7 @@ step "a minimal $release_name root (debootstrap minbase)" make_pristine
 step "a copy of it with this checkout cloned in" build_root_ready
 step "./play.sh: packages, build, data, 20 s of the demo" play
 step "the test packages, as ./test.sh installs them" test_packages
-if [ "$release" = "$host_release" ]; then
-  step "the quick lane (./test.sh runs the rest on this machine)" quick_lane
-else
+if [ "$release" != "$host_release" ]; then
   step "./test.sh: every test, none skipped" all_tests
   step "./capture.sh, the first 4 s" capture_video
   step "its pictures and music against this machine's build's" same_art
@@ -492,7 +483,7 @@ if [ -n "$other_release_dir" ]; then
 fi
 print_timings
 if [ "$release" = "$host_release" ]; then
-  echo "ok: from nothing on $release_name, ./play.sh plays, the quick lane passes, ./package.sh packs, the archive plays and the packages install and play"
+  echo "ok: from nothing on $release_name, ./play.sh plays, the test packages install, ./package.sh packs, the archive plays and the packages install and play"
 else
   echo "ok: from nothing on $release_name, ./play.sh plays, ./test.sh passes whole, ./capture.sh writes its video, the art is" \
        "this machine's, ./package.sh packs, the archive plays and the packages of both releases install and play"
