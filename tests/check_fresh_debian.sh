@@ -32,9 +32,9 @@
 #   Debian 12's packages install with apt in a fourth copy and play
 #
 # A machine that has every package already cannot show a missing install
-# step; this can. It takes ten minutes on an idle two-core machine (up to
-# forty on a busy one), too long for ./test.sh: CI runs it after ./test.sh
-# (.ci/run). Root only (debootstrap, chroot, mounts): elsewhere, or where
+# step; this can. Debian 12's takes about seven minutes on fifteen cores,
+# Debian 13's about 28 (twenty of them its ./test.sh), too long for
+# ./test.sh: CI runs it after ./test.sh (.ci/run). Root only (debootstrap, chroot, mounts): elsewhere, or where
 # the Debian archive cannot be reached, it skips with status 77. It prints
 # how long each step took.
 #
